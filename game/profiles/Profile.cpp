@@ -1,0 +1,126 @@
+#include "game/profiles/Profile.h"
+
+#include "framework/app/KivoAppBase.h"
+#include "framework/core/Paths.h"
+#include "framework/resources/ResourceHelpers.h"
+#include "game/profiles/ProfileFile.h"
+#include "platform/Paths.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const kGameBlobs[] = { "stored_game_field_1", "stored_game_field_2", "stored_game_field_3",
+                                   "game_progress", "town_info" };
+const char* const kGameInts[] = { "game_current_level", "game_chipset", "score_total", "score_level_bricks",
+                                  "score_level_bonus", "score_level_combo", "score_level_bonusgame" };
+
+} // namespace
+
+Profile::Profile()
+{
+    SetString("user_name", GetStringById("window_profiles_default_user_name"));
+    SetInt("progress_type", 2);
+    SetInt("game_type", 1);
+    SetInt("voice", Kivo::gKivoApp && Kivo::gKivoApp->GetBoolean("voice_current", false) ? 1 : 0);
+    SetInt("hints_mask1", 0);
+    SetInt("hints_mask2", 0);
+    ResetGame();
+}
+
+std::string Profile::GetString(const std::string& key) const
+{
+    auto it = strings.find(key);
+    return it == strings.end() ? std::string() : it->second;
+}
+
+void Profile::SetString(const std::string& key, const std::string& value)
+{
+    strings[key] = value;
+}
+
+int32_t Profile::GetInt(const std::string& key) const
+{
+    return GetIntOr(key, 0);
+}
+
+int32_t Profile::GetIntOr(const std::string& key, int32_t defaultValue) const
+{
+    auto it = ints.find(key);
+    return it == ints.end() ? defaultValue : it->second;
+}
+
+void Profile::SetInt(const std::string& key, int32_t value)
+{
+    ints[key] = value;
+}
+
+Kivo::Buffer* Profile::GetBuffer(const std::string& key)
+{
+    auto it = blobs.find(key);
+    if (it == blobs.end())
+        return nullptr;
+    it->second->SeekFront();
+    return it->second.get();
+}
+
+void Profile::SetBuffer(const std::string& key, const Kivo::Buffer* blob)
+{
+    // The copy is made before the old blob goes: it may be the one given.
+    auto copy = std::make_unique<Kivo::Buffer>();
+    if (blob)
+        copy->SetData(blob->GetDataPtr(), blob->GetDataLen());
+    blobs[key] = std::move(copy);
+}
+
+void Profile::ResetGame()
+{
+    for (const char* key : kGameBlobs)
+        SetBuffer(key, nullptr);
+    for (const char* key : kGameInts)
+        SetInt(key, 0);
+}
+
+bool Profile::Save(const std::string& path) const
+{
+    std::vector<uint8_t> bytes = EncodeProfileFile(*this);
+    if (bytes.empty())
+        return false;
+
+    // The new file goes beside the old one and replaces it only when it is
+    // complete, so a full disk or a crash never leaves a half-written slot.
+    const std::string target = platform::DiskPath(path);
+    const std::string temporary = target + ".tmp";
+    FILE* f = std::fopen(temporary.c_str(), "wb");
+    if (!f)
+        return false;
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    written = std::fflush(f) == 0 && written;
+    written = fsync(fileno(f)) == 0 && written;
+    written = std::fclose(f) == 0 && written;
+    if (!written || std::rename(temporary.c_str(), target.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    Kivo::GrantFullAccess(Kivo::GetFullPath(path));
+    return true;
+}
+
+bool Profile::Load(const std::string& path)
+{
+    FILE* f = std::fopen(platform::DiskPath(path).c_str(), "rb");
+    if (!f)
+        return false;
+    struct stat info {};
+    std::vector<uint8_t> bytes;
+    bool read = fstat(fileno(f), &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 8 &&
+                static_cast<uint64_t>(info.st_size) <= kMaxProfileFileSize;
+    if (read) {
+        bytes.resize(static_cast<size_t>(info.st_size));
+        read = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    }
+    std::fclose(f);
+    return read && DecodeProfileFile(bytes.data(), bytes.size(), *this);
+}
