@@ -16,6 +16,20 @@ std::map<int, ScriptedCursor>& SystemCursors()
 }
 }
 
+DesktopRect FitFrame(int frameWidth, int frameHeight, int outWidth, int outHeight)
+{
+    if (frameWidth <= 0 || frameHeight <= 0)
+        return { 0, 0, outWidth, outHeight };
+    DesktopRect fit { 0, 0, outWidth, outHeight };
+    if (int64_t(outWidth) * frameHeight > int64_t(outHeight) * frameWidth)
+        fit.width = int(int64_t(outHeight) * frameWidth / frameHeight);
+    else
+        fit.height = int(int64_t(outWidth) * frameHeight / frameWidth);
+    fit.x = (outWidth - fit.width) / 2;
+    fit.y = (outHeight - fit.height) / 2;
+    return fit;
+}
+
 bool ScriptedWindows::Open(const std::string& t, int x, int y, int width, int height, bool full, bool show)
 {
     title = t;

@@ -45,6 +45,11 @@ struct DesktopRect {
     int height = 0;
 };
 
+// Where a full-screen frame of frameWidth x frameHeight lies in an output of
+// outWidth x outHeight: scaled until it meets two opposite edges, its aspect
+// kept, centred between bars on the other two.
+DesktopRect FitFrame(int frameWidth, int frameHeight, int outWidth, int outHeight);
+
 class WindowSystem {
 public:
     virtual ~WindowSystem() = default;

@@ -636,13 +636,19 @@ void KivoAppBase::HandleTimer()
             OpenURLFailed(pendingURL);
     }
 
+    // The pointer is judged where the mouse messages put it: client
+    // coordinates mapped into the game area.
     POINT pt {};
     GetCursorPos(&pt);
     bool inside = WindowFromPoint(pt) == hwnd && hwnd != nullptr;
     POINT client = pt;
     ScreenToClient(hwnd, &client);
+    int x = client.x, y = client.y;
+    if (widgetManager)
+        widgetManager->MapMousePoint(x, y);
     if (inside && ddInterface)
-        inside = client.x >= 0 && client.y >= 0 && client.x < ddInterface->mWidth && client.y < ddInterface->mHeight;
+        inside = x >= gameRect.mX && y >= gameRect.mY && x < gameRect.mX + gameRect.mWidth &&
+                 y < gameRect.mY + gameRect.mHeight;
     if (inside == mouseIn)
         return;
     RecordDemoCommand(inside ? kDemoMouseEnter : kDemoMouseLeave);
@@ -650,11 +656,8 @@ void KivoAppBase::HandleTimer()
         mouseIn = true;
         EnforceCursor();
     } else {
-        int x = client.x, y = client.y;
-        if (widgetManager) {
-            widgetManager->MapMousePoint(x, y);
+        if (widgetManager)
             widgetManager->MouseExit(x, y);
-        }
         mouseIn = false;
         EnforceCursor();
     }

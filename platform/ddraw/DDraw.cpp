@@ -6,6 +6,7 @@
 #include "platform/WindowSystem.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/Window.h"
+#include "platform/win32/WindowState.h"
 
 #include <atomic>
 #include <cstdio>
@@ -846,6 +847,8 @@ public:
 
     HRESULT RestoreDisplayMode() override
     {
+        if (device_->modeSet)
+            SetWindowDisplayMode(device_->window, 0, 0);
         device_->modeSet = false;
         return DD_OK;
     }
@@ -857,10 +860,10 @@ public:
         const bool full = (flags & DDSCL_FULLSCREEN) != 0;
         if (full != ((flags & DDSCL_EXCLUSIVE) != 0) || (full && (flags & DDSCL_NORMAL)))
             return DDERR_INVALIDPARAMS;
+        if (!full)
+            RestoreDisplayMode();
         device_->window = window;
         device_->fullscreen = full;
-        if (!full)
-            device_->modeSet = false;
         return DD_OK;
     }
 
@@ -881,6 +884,9 @@ public:
         device_->modeWidth = int(width);
         device_->modeHeight = int(height);
         device_->modeBpp = forced ? forced : int(bpp);
+        // The full-screen window is the screen in this mode.
+        if (device_->fullscreen)
+            SetWindowDisplayMode(device_->window, int(width), int(height));
         return DD_OK;
     }
 

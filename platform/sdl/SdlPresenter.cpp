@@ -80,13 +80,19 @@ public:
                 return;
         }
         SDL_UpdateTexture(texture, nullptr, pixels, pitch);
-        if (fullscreen)
-            SDL_RenderSetLogicalSize(renderer, width, height);
-        else
-            SDL_RenderSetLogicalSize(renderer, 0, 0);
+        // The window's pixels stay the renderer's (no logical size), so SDL
+        // reports the mouse in window pixels: the window layer maps them into
+        // the frame with the same FitFrame.
+        SDL_Rect fit {};
+        if (fullscreen) {
+            int outWidth = 0, outHeight = 0;
+            SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight);
+            const DesktopRect r = FitFrame(width, height, outWidth, outHeight);
+            fit = { r.x, r.y, r.width, r.height };
+        }
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        SDL_RenderCopy(renderer, texture, nullptr, fullscreen ? &fit : nullptr);
         SDL_RenderPresent(renderer);
     }
 

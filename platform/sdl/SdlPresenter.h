@@ -12,9 +12,9 @@ namespace platform {
 // the only OpenGL would render on the CPU anyway, else SDL's first choice.
 SDL_Renderer* CreatePresentRenderer(SDL_Window* window);
 
-// Frames go to the open SDL window through a streaming texture; full-screen
-// frames keep their size as the renderer's logical size, so an emulated
-// display mode fills the screen with its aspect kept.
+// Frames go to the open SDL window through a streaming texture; a
+// full-screen frame (an emulated display mode) is scaled into the window at
+// FitFrame's place, black bars beside it.
 std::unique_ptr<Presenter> MakeSdlPresenter(WindowSystem& windows);
 
 // The renderer that presents into an SDL window (an SDL_Window*), made on

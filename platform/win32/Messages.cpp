@@ -19,16 +19,22 @@ namespace {
 
 MSG MakeMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    WindowState& s = Windows();
-    int x = 0, y = 0;
-    Backing().MousePosition(x, y);
-    return MSG { s.backedWindow, message, wParam, lParam, GetTickCount(), { x, y } };
+    POINT pt {};
+    GetCursorPos(&pt);
+    return MSG { Windows().backedWindow, message, wParam, lParam, GetTickCount(), pt };
 }
 
 void Post(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (Windows().backedWindow)
         Windows().queue.push_back(MakeMessage(message, wParam, lParam));
+}
+
+// A point the backend gives in the window's pixels, in client coordinates.
+POINT ClientPoint(const WindowEvent& e)
+{
+    const WindowRecord* rec = FindWindowRecord(Windows().backedWindow);
+    return rec ? WindowPixelToClient(*rec, e.x, e.y) : POINT { e.x, e.y };
 }
 
 WPARAM MouseKeys()
@@ -59,18 +65,21 @@ void TranslateEvent(const WindowEvent& e)
 {
     WindowState& s = Windows();
     switch (e.kind) {
-    case WindowEvent::MouseMove:
-        s.lastMouseX = e.x, s.lastMouseY = e.y;
+    case WindowEvent::MouseMove: {
+        const POINT p = ClientPoint(e);
+        s.lastMouseX = p.x, s.lastMouseY = p.y;
         s.mouseInside = true;
-        Post(WM_MOUSEMOVE, MouseKeys(), MAKELPARAM(e.x, e.y));
+        Post(WM_MOUSEMOVE, MouseKeys(), MAKELPARAM(p.x, p.y));
         break;
+    }
     case WindowEvent::MouseButton: {
         // Left, middle, right as SDL numbers them; others are ignored.
         static const UINT kDown[4] = { 0, WM_LBUTTONDOWN, WM_MBUTTONDOWN, WM_RBUTTONDOWN };
         static const WPARAM kBit[4] = { 0, MK_LBUTTON, MK_MBUTTON, MK_RBUTTON };
         if (e.button < 1 || e.button > 3)
             break;
-        s.lastMouseX = e.x, s.lastMouseY = e.y;
+        const POINT p = ClientPoint(e);
+        s.lastMouseX = p.x, s.lastMouseY = p.y;
         UINT message = kDown[e.button];
         if (e.down) {
             s.buttons |= kBit[e.button];
@@ -81,7 +90,7 @@ void TranslateEvent(const WindowEvent& e)
             s.buttons &= ~kBit[e.button];
             message += 1;
         }
-        Post(message, MouseKeys(), MAKELPARAM(e.x, e.y));
+        Post(message, MouseKeys(), MAKELPARAM(p.x, p.y));
         break;
     }
     case WindowEvent::MouseWheel: {

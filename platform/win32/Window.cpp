@@ -2,6 +2,7 @@
 
 #include "platform/Backend.h"
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <string>
@@ -20,6 +21,45 @@ WindowRecord* FindWindowRecord(HWND window)
     auto& windows = Windows().windows;
     auto it = windows.find(window);
     return it == windows.end() ? nullptr : &it->second;
+}
+
+namespace {
+
+bool ShowsMode(const WindowRecord& rec)
+{
+    return rec.modeWidth > 0 && rec.modeHeight > 0 && rec.width > 0 && rec.height > 0;
+}
+
+} // namespace
+
+POINT WindowPixelToClient(const WindowRecord& rec, int x, int y)
+{
+    if (!ShowsMode(rec))
+        return { x, y };
+    const DesktopRect fit = FitFrame(rec.modeWidth, rec.modeHeight, rec.width, rec.height);
+    auto map = [](int v, int start, int size, int mode) {
+        return int(std::clamp<int64_t>(int64_t(v - start) * mode / size, 0, mode - 1));
+    };
+    return { map(x, fit.x, fit.width, rec.modeWidth), map(y, fit.y, fit.height, rec.modeHeight) };
+}
+
+POINT ClientToWindowPixel(const WindowRecord& rec, POINT client)
+{
+    if (!ShowsMode(rec))
+        return client;
+    const DesktopRect fit = FitFrame(rec.modeWidth, rec.modeHeight, rec.width, rec.height);
+    // The first window pixel that maps back to the client point.
+    auto map = [](int v, int start, int size, int mode) {
+        const int64_t n = int64_t(v) * size;
+        return start + int(n >= 0 ? (n + mode - 1) / mode : n / mode);
+    };
+    return { map(client.x, fit.x, fit.width, rec.modeWidth), map(client.y, fit.y, fit.height, rec.modeHeight) };
+}
+
+void SetWindowDisplayMode(HWND window, int width, int height)
+{
+    if (WindowRecord* rec = FindWindowRecord(window))
+        rec->modeWidth = width, rec->modeHeight = height;
 }
 
 WindowSystem& Backing()
@@ -249,7 +289,7 @@ BOOL GetClientRect(HWND window, RECT* rect)
     WindowRecord* rec = FindWindowRecord(window);
     if (!rec || !rect)
         return FALSE;
-    *rect = { 0, 0, rec->width, rec->height };
+    *rect = ShowsMode(*rec) ? RECT { 0, 0, rec->modeWidth, rec->modeHeight } : RECT { 0, 0, rec->width, rec->height };
     return TRUE;
 }
 
@@ -279,6 +319,8 @@ LONG_PTR GetWindowLongPtrA(HWND window, int index)
 static POINT ClientOrigin(HWND window, const WindowRecord& rec)
 {
     POINT origin { rec.x, rec.y };
+    if (ShowsMode(rec))
+        return { 0, 0 }; // the whole screen
     if (rec.backed && window == Windows().backedWindow) {
         int x = 0, y = 0;
         Backing().ClientOrigin(x, y);
@@ -314,8 +356,10 @@ HWND WindowFromPoint(POINT point)
     if (!rec || !rec->visible || rec->minimized || !s.mouseInside)
         return nullptr;
     POINT o = ClientOrigin(s.backedWindow, *rec);
+    RECT client {};
+    GetClientRect(s.backedWindow, &client);
     const int x = point.x - o.x, y = point.y - o.y;
-    return x >= 0 && y >= 0 && x < rec->width && y < rec->height ? s.backedWindow : nullptr;
+    return x >= 0 && y >= 0 && x < client.right && y < client.bottom ? s.backedWindow : nullptr;
 }
 
 HWND SetCapture(HWND window)
@@ -346,7 +390,8 @@ BOOL SetCursorPos(int x, int y)
     if (!rec)
         return FALSE;
     POINT o = ClientOrigin(s.backedWindow, *rec);
-    Backing().WarpMouse(x - o.x, y - o.y);
+    const POINT at = ClientToWindowPixel(*rec, { x - o.x, y - o.y });
+    Backing().WarpMouse(at.x, at.y);
     return TRUE;
 }
 
@@ -357,6 +402,12 @@ BOOL GetCursorPos(POINT* point)
     int x = 0, y = 0;
     Backing().MousePosition(x, y);
     *point = { x, y };
+    WindowState& s = Windows();
+    if (WindowRecord* rec = FindWindowRecord(s.backedWindow); rec && ShowsMode(*rec)) {
+        int ox = 0, oy = 0;
+        Backing().ClientOrigin(ox, oy);
+        *point = WindowPixelToClient(*rec, x - ox, y - oy);
+    }
     return TRUE;
 }
 

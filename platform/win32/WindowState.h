@@ -21,6 +21,11 @@ struct WindowRecord {
     bool minimized = false;
     // Shown through the backend (the main window); others live only here.
     bool backed = false;
+    // The display mode a full-screen window shows (0 x 0: none). Its pixels
+    // are then the screen's and the client area's: the frame is scaled into
+    // the window at FitFrame's place, and the pointer, as on a screen in that
+    // mode, never leaves it (over the bars it is at the nearest edge).
+    int modeWidth = 0, modeHeight = 0;
 };
 
 struct Timer {
@@ -53,6 +58,12 @@ struct WindowState {
 
 WindowState& Windows();
 WindowRecord* FindWindowRecord(HWND window);
+// A point in a window's own pixels (from its top-left corner) in client
+// coordinates, and back; the same point unless the window shows a mode.
+POINT WindowPixelToClient(const WindowRecord& rec, int x, int y);
+POINT ClientToWindowPixel(const WindowRecord& rec, POINT client);
+// The display's mode for the window, as DirectDraw sets and restores it.
+void SetWindowDisplayMode(HWND window, int width, int height);
 WindowSystem& Backing();
 // The main window becomes the active one or stops being it; the activation
 // messages are queued only for a change.

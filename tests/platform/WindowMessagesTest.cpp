@@ -1,4 +1,5 @@
 #include "platform/WindowSystem.h"
+#include "platform/ddraw/DDraw.h"
 #include "platform/gdi/Cp1252.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/win32/Clipboard.h"
@@ -190,6 +191,65 @@ TEST_F(WindowMessages, WindowsAreplacedByTheirClientAreaOnTheDesktop)
     BOOL running = TRUE;
     EXPECT_TRUE(SystemParametersInfoA(SPI_GETSCREENSAVERRUNNING, 0, &running, 0));
     EXPECT_FALSE(running);
+}
+
+// A full-screen window in a display mode of its own is that screen: mouse
+// messages, the cursor calls and the client area count the mode's pixels,
+// the picture scaled into the window with its aspect kept, and the pointer
+// over a bar beside it is at the picture's nearest edge.
+TEST_F(WindowMessages, AFullScreenWindowInADisplayModeIsThatScreen)
+{
+    struct Case {
+        int screenWidth, screenHeight;
+        POINT windowPixel;
+        POINT client;
+    };
+    for (const Case& c : { Case { 1024, 768, { 0, 0 }, { 0, 0 } }, Case { 1024, 768, { 1012, 756 }, { 790, 590 } },
+                           Case { 1024, 768, { 1023, 767 }, { 799, 599 } },
+                           Case { 1280, 1024, { 1264, 976 }, { 790, 590 } },
+                           Case { 1280, 1024, { 640, 10 }, { 400, 0 } },
+                           Case { 1280, 1024, { 640, 1020 }, { 400, 599 } } }) {
+        SCOPED_TRACE(std::to_string(c.screenWidth) + " " + std::to_string(c.windowPixel.x) + "," +
+                     std::to_string(c.windowPixel.y));
+        windows->screen = { 0, 0, c.screenWidth, c.screenHeight };
+        HWND full = CreateWindowExA(WS_EX_TOPMOST, "TestWindow", "f", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr,
+                                    nullptr, nullptr, nullptr);
+        IDirectDraw* dd = nullptr;
+        ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
+        ASSERT_EQ(dd->SetCooperativeLevel(full, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+        ASSERT_EQ(dd->SetDisplayMode(800, 600, 32), DD_OK);
+
+        std::vector<MSG> got = Pump({ testsupport::MouseMoveEvent(c.windowPixel.x, c.windowPixel.y) });
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].lParam, MAKELPARAM(c.client.x, c.client.y));
+        windows->mouseX = c.windowPixel.x, windows->mouseY = c.windowPixel.y;
+        POINT p {};
+        GetCursorPos(&p);
+        EXPECT_EQ(p.x, c.client.x);
+        EXPECT_EQ(p.y, c.client.y);
+        EXPECT_EQ(WindowFromPoint(p), full);
+        ScreenToClient(full, &p);
+        EXPECT_EQ(p.x, c.client.x);
+        EXPECT_EQ(p.y, c.client.y);
+        RECT client {};
+        GetClientRect(full, &client);
+        EXPECT_EQ(client.right, 800);
+        EXPECT_EQ(client.bottom, 600);
+        // Putting the cursor on a point finds it there again.
+        SetCursorPos(c.client.x, c.client.y);
+        GetCursorPos(&p);
+        EXPECT_EQ(p.x, c.client.x);
+        EXPECT_EQ(p.y, c.client.y);
+
+        // Back in the desktop's mode the window's pixels are the screen's.
+        dd->SetCooperativeLevel(full, DDSCL_NORMAL);
+        windows->mouseX = c.windowPixel.x, windows->mouseY = c.windowPixel.y;
+        GetCursorPos(&p);
+        EXPECT_EQ(p.x, c.windowPixel.x);
+        EXPECT_EQ(p.y, c.windowPixel.y);
+        dd->Release();
+        DestroyWindow(full);
+    }
 }
 
 TEST(Cursors, WindowsMasksBecomeBackendMasks)

@@ -1,8 +1,10 @@
 #include "tests/framework/app/AppFixture.h"
 
 #include "framework/core/Paths.h"
+#include "framework/display/DDInterface.h"
 #include "framework/sound/DSoundManager.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/ddraw/DDraw.h"
 #include "platform/win32/Cursor.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/Modules.h"
@@ -132,6 +134,63 @@ TEST_F(AppWindow, TheCursorFollowsTheWantedNumberWhileTheMouseIsIn)
     app->mouseIn = false; // outside the window the arrow shows
     app->EnforceCursor();
     EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_ARROW));
+}
+
+// Full screen on a desktop bigger than the game: the pointer over the game's
+// far corner is inside, and the widget there keeps its hover through the
+// timer's checks until the pointer leaves the window.
+TEST_F(AppWindow, HoverHoldsOverTheWholeGameInAFullScreenWindowLargerThanIt)
+{
+    platform::RegisterModuleFunction(platform::kDDrawModule, "DirectDrawCreate", &DirectDrawCreate);
+    platform::RegisterModuleFunction(platform::kDDrawModule, "DirectDrawCreateEx", &DirectDrawCreateEx);
+    struct Case {
+        const char* name;
+        int screenWidth, screenHeight;
+        bool displayMode; // a display mode of the game's size, else the display scales the game into the window
+        POINT at;         // the window pixel over game point (790, 590)
+    };
+    for (const Case& c : { Case { "mode on 1024 x 768", 1024, 768, true, { 1012, 756 } },
+                           Case { "mode on 1280 x 1024", 1280, 1024, true, { 1264, 976 } },
+                           Case { "scaled presentation", 1024, 768, false, { 1012, 756 } } }) {
+        SCOPED_TRACE(c.name);
+        platform::ResetDDraw();
+        backend->windows.screen = { 0, 0, c.screenWidth, c.screenHeight };
+        Kivo::SetDisplayFactory([this, &c]() -> Kivo::DDInterface* {
+            if (c.displayMode)
+                return new Kivo::DDInterface(app.get());
+            auto* display = new Kivo::NullDisplay(800, 600);
+            display->mPresentationRect = Kivo::Rect(0, 0, c.screenWidth, c.screenHeight);
+            return display;
+        });
+        MakeApp(false);
+        app->windowed = false;
+        app->Init();
+        ASSERT_FALSE(app->displayWindowed);
+        Kivo::Widget spot;
+        spot.Resize(780, 580, 20, 20);
+        app->widgetManager->AddWidget(&spot);
+        app->loopRunning = true;
+        backend->windows.mouseX = c.at.x, backend->windows.mouseY = c.at.y;
+        Push(testsupport::MouseMoveEvent(c.at.x, c.at.y));
+        Step(10);
+        EXPECT_TRUE(spot.mIsOver);
+        for (int tick = 0; tick < 3; ++tick) {
+            Send(WM_TIMER, 100);
+            app->ProcessDeferredMessages(false);
+        }
+        EXPECT_TRUE(app->mouseIn);
+        EXPECT_TRUE(spot.mIsOver);
+
+        Push(testsupport::KindEvent(WindowEvent::MouseLeave));
+        Step(10);
+        Send(WM_TIMER, 100);
+        app->ProcessDeferredMessages(false);
+        EXPECT_FALSE(app->mouseIn);
+        EXPECT_FALSE(spot.mIsOver);
+        app->widgetManager->RemoveWidget(&spot);
+        app.reset();
+        platform::ResetWindows();
+    }
 }
 
 TEST_F(AppWindow, LosingFocusOrMinimizingMutesAndTellsTheWidgets)
