@@ -219,16 +219,26 @@ BOOL ShowWindow(HWND window, int command)
     if (!rec)
         return FALSE;
     const bool wasVisible = rec->visible;
+    const bool wasMinimized = rec->minimized;
     rec->visible = command != SW_HIDE;
     if (command == SW_RESTORE || command == SW_SHOWNORMAL)
         rec->minimized = false;
     if (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED)
         rec->minimized = true;
+    const bool minimized = rec->minimized;
+    RECT client {};
+    GetClientRect(window, &client);
     if (rec->backed) {
         Backing().Show(rec->visible);
         if (command == SW_RESTORE)
             Backing().Restore();
     }
+    // As on Windows, the window hears at once that it was minimized or
+    // restored; the window system may never say so itself (a restore it
+    // did not start).
+    if (minimized != wasMinimized)
+        SendMessageA(window, WM_SIZE, minimized ? SIZE_MINIMIZED : SIZE_RESTORED,
+                     minimized ? 0 : MAKELPARAM(client.right, client.bottom));
     return wasVisible ? TRUE : FALSE;
 }
 

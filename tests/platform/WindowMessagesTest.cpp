@@ -252,6 +252,21 @@ TEST_F(WindowMessages, AFullScreenWindowInADisplayModeIsThatScreen)
     }
 }
 
+// Restoring a minimized window tells its procedure at once, as minimizing
+// does: the window system may never report a restore it did not start.
+TEST_F(WindowMessages, ShowingAMinimizedWindowAgainSendsItsSizeMessage)
+{
+    ShowWindow(window, SW_MINIMIZE);
+    ShowWindow(window, SW_RESTORE);
+    ShowWindow(window, SW_RESTORE);
+    std::vector<WPARAM> sizes;
+    for (const MSG& m : gDispatched)
+        if (m.message == WM_SIZE)
+            sizes.push_back(m.wParam);
+    EXPECT_EQ(sizes, (std::vector<WPARAM> { SIZE_MINIMIZED, SIZE_RESTORED }));
+    EXPECT_FALSE(IsIconic(window));
+}
+
 TEST(Cursors, WindowsMasksBecomeBackendMasks)
 {
     // Per bit: AND 1 XOR 0 clear, AND 0 XOR 0 black, AND 0 XOR 1 white,

@@ -297,13 +297,23 @@ TEST_F(AppWindow, WithoutTheDisplayLibraryStartUpEndsWithTheDirectXMessage)
 }
 
 // The second copy's notice reaches the running one's window procedure as
-// the registered message: its minimised window is restored and raised.
+// the registered message: its minimised window is restored and raised, and
+// runs again, though the window system reports no restore of its own.
 TEST_F(AppWindow, ASecondInstanceEndsAndTheRunningOneComesForward)
 {
     InitApp();
-    ShowWindow(app->hwnd, SW_MINIMIZE);
+    app->pauseWithoutFocus = true;
+    ShowWindow(app->hwnd, SW_SHOW);
+    SetForegroundWindow(app->hwnd);
+    Step(4);
+    ASSERT_TRUE(app->hadFocus);
     backend->windows.minimized = true;
     backend->windows.focused = false;
+    Push(testsupport::KindEvent(WindowEvent::FocusLost));
+    Push(testsupport::KindEvent(WindowEvent::Minimized));
+    Step(8);
+    ASSERT_TRUE(app->minimized);
+    ASSERT_TRUE(app->paused);
     pid_t child = fork();
     if (child == 0) {
         Kivo::SetExitFunction([](int code) { _exit(code); });
@@ -316,10 +326,13 @@ TEST_F(AppWindow, ASecondInstanceEndsAndTheRunningOneComesForward)
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    Step(2);
+    Step(8);
     EXPECT_FALSE(IsIconic(app->hwnd));
     EXPECT_FALSE(backend->windows.minimized);
     EXPECT_TRUE(backend->windows.focused);
+    EXPECT_FALSE(app->minimized);
+    EXPECT_TRUE(app->hadFocus);
+    EXPECT_FALSE(app->paused);
 }
 
 TEST_F(AppWindow, InputReachesTheWidgetsOneMessagePerPass)
