@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -109,15 +110,19 @@ bool Profile::Save(const std::string& path) const
     // so a full disk, a crash or a kill never costs the player the progress
     // already saved.
     if (bytes.empty() || !platform::ReplaceFile(platform::DiskPath(path), bytes.data(), bytes.size(), &error)) {
-        // One line for each run of failures, not one for every save.
-        if (!gSaveFailureTold)
-            std::fprintf(stderr, "Profile not saved: %s\n", error.c_str());
-        gSaveFailureTold = true;
+        TellProfileNotSaved(error);
         return false;
     }
     gSaveFailureTold = false;
     Kivo::GrantFullAccess(Kivo::GetFullPath(path));
     return true;
+}
+
+void TellProfileNotSaved(const std::string& why)
+{
+    // One line for each run of failures, not one for every save.
+    if (!std::exchange(gSaveFailureTold, true))
+        std::fprintf(stderr, "Profile not saved: %s\n", why.c_str());
 }
 
 bool Profile::Load(const std::string& path)

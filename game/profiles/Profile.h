@@ -43,3 +43,7 @@ public:
     std::map<std::string, int32_t> ints;
     std::map<std::string, std::unique_ptr<Kivo::Buffer>> blobs;
 };
+
+// Says on stderr why a profile was not saved: once for a run of failed
+// saves, until one succeeds.
+void TellProfileNotSaved(const std::string& why);
