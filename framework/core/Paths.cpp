@@ -63,13 +63,28 @@ std::string AddTrailingSlash(const std::string& path, bool backslash)
     return path + (backslash ? '\\' : '/');
 }
 
-void MakeDirectories(const std::string& path)
+bool MakeDirectories(const std::string& path)
 {
+    int refused = 0;
+    const auto make = [&](const std::string& folder) {
+        if (mkdir(platform::DiskPath(folder).c_str(), 0755) != 0 && errno != EEXIST && !refused)
+            refused = errno;
+    };
     for (size_t i = 0; i < path.size(); ++i)
         if (IsSeparator(path[i]) && i > 0)
-            mkdir(platform::DiskPath(path.substr(0, i)).c_str(), 0755);
-    if (!path.empty())
-        mkdir(platform::DiskPath(path).c_str(), 0755);
+            make(path.substr(0, i));
+    if (path.empty())
+        return true;
+    make(path);
+    struct stat info {};
+    const bool there = stat(platform::DiskPath(path).c_str(), &info) == 0;
+    if (there && S_ISDIR(info.st_mode))
+        return true;
+    if (refused)
+        errno = refused;
+    else if (there)
+        errno = ENOTDIR;
+    return false;
 }
 
 std::string GetCurrentDir()

@@ -9,8 +9,11 @@ std::string GetFileName(const std::string& path, bool noExtension = false);
 std::string GetFileDir(const std::string& path, bool withSlash = false);
 std::string RemoveTrailingSlash(const std::string& path);
 std::string AddTrailingSlash(const std::string& path, bool backslash = true);
-// Creates every folder along the path; existing folders are fine.
-void MakeDirectories(const std::string& path);
+// Creates every folder along the path; existing folders are fine. False
+// when the folder is not there at the end, with errno saying why the first
+// folder that could not be made was refused (not what later ones inside it
+// then report, a missing parent).
+bool MakeDirectories(const std::string& path);
 std::string GetCurrentDir();
 // `relPath` resolved against `dir`: "." is dropped, ".." removes a
 // component, and the result uses '\' when either argument does, else '/'.

@@ -110,20 +110,13 @@ void MenuScreen::Update()
         ShowRoundHint(true);
     // Said once, as soon as the menu has the player's attention.
     if (mManager && mManager->mFocusWidget == this)
-        TellProfileTroubles();
+        TellDamagedProfiles();
 }
 
-void MenuScreen::TellProfileTroubles()
+void MenuScreen::TellDamagedProfiles()
 {
     if (!TakeDamagedProfileCopies().empty())
         ShowMessage(GetStringById("message_profile_damaged"));
-    const std::string folder = TakeUnsavedProfilesFolder();
-    if (folder.empty())
-        return;
-    std::string text = GetStringById("message_profile_not_saved");
-    if (const size_t at = text.find("%s"); at != std::string::npos)
-        text.replace(at, 2, folder);
-    ShowMessage(text);
 }
 
 void MenuScreen::UpdateF(float fraction)
@@ -223,7 +216,7 @@ void MenuScreen::ShowProfiles()
 void MenuScreen::Play()
 {
     DoEnsureProfile();
-    TellProfileTroubles();
+    TellDamagedProfiles();
     if (!ProfileManager::Instance()->HasProfile()) {
         ShowMessage(GetStringById("window_newprofile_havenopermission"));
         return;

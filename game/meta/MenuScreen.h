@@ -38,9 +38,9 @@ public:
 
     void Play();
     void GoToGame();
-    // What the profile store found wrong since it was last said: a damaged
-    // player's file kept aside, a folder that takes no player's file.
-    void TellProfileTroubles();
+    // A damaged player's file the profile store kept aside since this was
+    // last said.
+    void TellDamagedProfiles();
     void ShowRoundHint(bool on);
     // The profiles button: the window, then a "profile_switch" burst when
     // the player confirmed or the slot changed.

@@ -262,7 +262,7 @@ void UpgradeScreen::KeyDown(int key)
         return;
     switch (key) {
     case kKeyAdd:
-        SetProfileInt("score_total", GetProfileInt("score_total") + 1000);
+        SetProfileInt("score_total", AddScores({ GetProfileInt("score_total"), 1000 }));
         RefreshSlots();
         break;
     case 'A':

@@ -3,6 +3,7 @@
 #include "framework/resources/ResourceHelpers.h"
 #include "framework/sound/VoiceHelper.h"
 #include "game/effects/GfxManager.h"
+#include "game/profiles/Profile.h"
 #include "game/ui/LineWithEffects.h"
 #include "platform/win32/Messages.h"
 
@@ -54,7 +55,7 @@ void WindowLevelCompletedBase::SetScores(int bricks, int bonus, int combo)
     mBricks->StartCount(bricks, 0.5f);
     mBonus->StartCount(bonus, 1.0f);
     mCombo->StartCount(combo, 1.5f);
-    mTotal->StartCount(bricks + bonus + combo, 2.0f);
+    mTotal->StartCount(AddScores({ bricks, bonus, combo }), 2.0f);
     mUpdateCount = 0;
     mAllDone = false;
 }

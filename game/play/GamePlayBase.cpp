@@ -557,21 +557,21 @@ BrickBase* GamePlayBase::CreateRandomBrick()
     return brick;
 }
 
-void GamePlayBase::AddProfileInt(const char* key, int amount)
+void GamePlayBase::AddToScore(const char* key, int amount)
 {
-    SetProfileInt(key, GetProfileInt(key) + amount);
+    SetProfileInt(key, AddScores({ GetProfileInt(key), amount }));
 }
 
 void GamePlayBase::AddScore(int category, int amount)
 {
     switch (category) {
-    case 1: AddProfileInt("score_level_bricks", amount); break;
+    case 1: AddToScore("score_level_bricks", amount); break;
     case 2:
-        AddProfileInt("score_level_bonus", amount);
+        AddToScore("score_level_bonus", amount);
         ShowScore(amount, "info_panel_score_bonus");
         break;
     case 3:
-        AddProfileInt("score_level_combo", amount);
+        AddToScore("score_level_combo", amount);
         ShowScore(amount, "info_panel_score_combo");
         break;
     default: break;
@@ -587,7 +587,7 @@ void GamePlayBase::BricksMatched(int x, int y, int code, int chainLevel, bool bo
         } else {
             OnBrickDestroyed(x, y, code);
         }
-        AddProfileInt("score_level_bricks", 1);
+        AddToScore("score_level_bricks", 1);
     }
     if (cellHits > 0) {
         if (IsInside(x, y) && !(GetCellFlags(x, y) & kCellBreakable))
@@ -618,7 +618,7 @@ void GamePlayBase::BricksRemoved(int x, int y, int colour, int count)
             for (int s = 0; s < 5; ++s)
                 if (s != slot)
                     BonusSlotProgress(s, x, y);
-            AddProfileInt("score_level_bonus", 20);
+            AddToScore("score_level_bonus", 20);
             ShowScore(20, "info_panel_score_bonus");
             float chance = count >= 10 ? 0.7f : 0.4f;
             if (Kivo::RandomInt(0, 3) == 0)
@@ -630,7 +630,7 @@ void GamePlayBase::BricksRemoved(int x, int y, int colour, int count)
             BigMatchBlast(x, y);
             if (mHitsLeft != 0)
                 OnEnergizer(CentreX(x), CentreY(y), 0.5f);
-            AddProfileInt("score_level_bonus", 10);
+            AddToScore("score_level_bonus", 10);
             ShowScore(10, "info_panel_score_bonus");
             PlayVoice("VOICE_GREAT", 1, 2, 0.2f);
         }

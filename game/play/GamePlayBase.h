@@ -102,7 +102,7 @@ protected:
     void PlaceKey();
     void ShowTips(bool busy);
     bool IsFieldFull() const;
-    void AddProfileInt(const char* key, int amount);
+    void AddToScore(const char* key, int amount);
 
     int mTick = 0;
     bool mLocked = false;

@@ -367,12 +367,12 @@ void GameScreen::FinishLevel()
     const int bricks = GetProfileInt("score_level_bricks");
     const int bonus = GetProfileInt("score_level_bonus");
     const int combo = GetProfileInt("score_level_combo");
-    const int sum = bricks + bonus + combo;
+    const int sum = AddScores({ bricks, bonus, combo });
     const int result = mServices->ShowLevelCompleted1(bricks, bonus, combo);
     mServices->AgeBuildingAnimations();
     if (result == 1 && mGamePlay) {
         GiveLevelDoneCall(mGamePlay, NewLevelDoneCall());
-        SetProfileInt("score_total", total + sum);
+        SetProfileInt("score_total", AddScores({ total, sum }));
         SetProfileInt("score_level_bricks", 0);
         SetProfileInt("score_level_bonus", 0);
         SetProfileInt("score_level_combo", 0);
@@ -396,7 +396,7 @@ void GameScreen::FinishLevel()
     // The level's points, the level ints and the next level reach the
     // profile in one step, so that a won board is never kept together with
     // points already counted.
-    SetProfileInt("score_total", total + sum);
+    SetProfileInt("score_total", AddScores({ total, sum }));
     ClearStoredGame();
     SetProfileInt("game_current_level", GetProfileInt("game_current_level") + 1);
     mLevelAdvanced = true;
@@ -414,8 +414,8 @@ void GameScreen::FinishBonusGame()
     const int bonus = GetProfileInt("score_level_bonus");
     const int combo = GetProfileInt("score_level_combo");
     const int bonusGame = GetProfileInt("score_level_bonusgame");
-    SetProfileInt("score_total", GetProfileInt("score_total") + bricks + bonus + combo + bonusGame);
-    mServices->ShowLevelCompleted2(bricks, bonus + bonusGame, combo);
+    SetProfileInt("score_total", AddScores({ GetProfileInt("score_total"), bricks, bonus, combo, bonusGame }));
+    mServices->ShowLevelCompleted2(bricks, AddScores({ bonus, bonusGame }), combo);
     NextLevel();
     mServices->AgeBuildingAnimations();
     LeaveForUpgrade();

@@ -41,8 +41,8 @@ ScorePanel::ScorePanel() : mImage(GetImageById("IMAGE_FIELD_SCORE_PANEL"))
 
 int ScorePanel::ProfileSum()
 {
-    return GetProfileInt("score_total") + GetProfileInt("score_level_bricks") + GetProfileInt("score_level_bonus") +
-           GetProfileInt("score_level_combo");
+    return AddScores({ GetProfileInt("score_total"), GetProfileInt("score_level_bricks"), GetProfileInt("score_level_bonus"),
+                       GetProfileInt("score_level_combo") });
 }
 
 void ScorePanel::Show(bool show, bool animate)

@@ -4,6 +4,7 @@
 // out upwards to hide.
 #include "framework/graphics/LiveValue.h"
 #include "framework/widgets/Widget.h"
+#include "game/profiles/Profile.h"
 
 #include <string>
 
@@ -23,7 +24,7 @@ public:
     void Show(bool show, bool animate);
     // The points the panel counts towards: the total and the level's scores.
     static int ProfileSum();
-    int ShownPoints() const { return static_cast<int>(mScore.mCurrent); }
+    int ShownPoints() const { return ShownScore(mScore.mCurrent); }
 
     int32_t mHomeY = -5;
     Kivo::LiveValue mSlide{0.0f, 0.02f}; // 0 shown, 1 hidden

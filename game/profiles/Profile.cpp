@@ -7,8 +7,11 @@
 #include "platform/Paths.h"
 #include "platform/ReplaceFile.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -19,12 +22,14 @@ const char* const kGameInts[] = { "game_current_level", "game_chipset", "score_t
 
 bool gSaveFailureTold = false;
 
-// Values the game keeps within bounds and indexes or counts with. A file
-// holding one outside them (damaged, edited, from another program) gives
-// the value of a new player instead.
+// Values the game keeps within bounds and indexes, counts or adds with. A
+// file holding one outside them (damaged, edited, from another program)
+// gives the value of a new player instead, or for a score its nearest
+// bound.
 struct Bounded {
     const char* key;
-    int32_t low, high, fallback;
+    int32_t low, high;
+    std::optional<int32_t> fallback; // none: the nearest bound
 };
 // No player wins a million levels; below it the level number and the
 // numbers counted from it cannot overflow.
@@ -33,6 +38,11 @@ const Bounded kBounded[] = {
     { "game_type", 1, 3, 1 },
     { "progress_type", 1, 2, 2 },
     { "game_current_level", 0, kMaxLevel, 0 },
+    { "score_total", 0, kMaxScore, std::nullopt },
+    { "score_level_bricks", 0, kMaxScore, std::nullopt },
+    { "score_level_bonus", 0, kMaxScore, std::nullopt },
+    { "score_level_combo", 0, kMaxScore, std::nullopt },
+    { "score_level_bonusgame", 0, kMaxScore, std::nullopt },
 };
 
 } // namespace
@@ -109,15 +119,19 @@ bool Profile::Save(const std::string& path) const
     // so a full disk, a crash or a kill never costs the player the progress
     // already saved.
     if (bytes.empty() || !platform::ReplaceFile(platform::DiskPath(path), bytes.data(), bytes.size(), &error)) {
-        // One line for each run of failures, not one for every save.
-        if (!gSaveFailureTold)
-            std::fprintf(stderr, "Profile not saved: %s\n", error.c_str());
-        gSaveFailureTold = true;
+        TellProfileNotSaved(error);
         return false;
     }
     gSaveFailureTold = false;
     Kivo::GrantFullAccess(Kivo::GetFullPath(path));
     return true;
+}
+
+void TellProfileNotSaved(const std::string& why)
+{
+    // One line for each run of failures, not one for every save.
+    if (!std::exchange(gSaveFailureTold, true))
+        std::fprintf(stderr, "Profile not saved: %s\n", why.c_str());
 }
 
 bool Profile::Load(const std::string& path)
@@ -138,6 +152,19 @@ bool Profile::Load(const std::string& path)
         return false;
     for (const Bounded& b : kBounded)
         if (const int32_t v = GetInt(b.key); v < b.low || v > b.high)
-            SetInt(b.key, b.fallback);
+            SetInt(b.key, b.fallback.value_or(std::clamp(v, b.low, b.high)));
     return true;
+}
+
+int32_t AddScores(std::initializer_list<int32_t> scores)
+{
+    int64_t sum = 0;
+    for (const int32_t score : scores)
+        sum += score;
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, 0, kMaxScore));
+}
+
+int32_t ShownScore(float counted)
+{
+    return counted >= static_cast<float>(kMaxScore) ? kMaxScore : counted > 0 ? static_cast<int32_t>(counted) : 0;
 }

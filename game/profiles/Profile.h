@@ -5,6 +5,7 @@
 #include "framework/core/Buffer.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,8 +35,9 @@ public:
 
     // The slot file (ProfileFile.h). Save replaces the file only once the
     // whole new one is on disk; Load changes nothing unless the whole file
-    // is sound, and gives the game type, progress type and level found out
-    // of their range the values of a new player.
+    // is sound, gives the game type, progress type and level found out of
+    // their range the values of a new player, and a score out of its range
+    // its nearest bound.
     bool Save(const std::string& path) const;
     bool Load(const std::string& path);
 
@@ -43,3 +45,17 @@ public:
     std::map<std::string, int32_t> ints;
     std::map<std::string, std::unique_ptr<Kivo::Buffer>> blobs;
 };
+
+// Scores ("score_total", the level's "score_level_" values) run from 0 to
+// the nine digits the score panels have room for.
+constexpr int32_t kMaxScore = 999999999;
+// The sum of scores, held at 0 and kMaxScore: every addition to a score goes
+// through here, so that none wraps.
+int32_t AddScores(std::initializer_list<int32_t> scores);
+// A score counted up in floating point by a panel, as the whole number to
+// show (999,999,999 is held as 1,000,000,000 in a float).
+int32_t ShownScore(float counted);
+
+// Says on stderr why a profile was not saved: once for a run of failed
+// saves, until one succeeds.
+void TellProfileNotSaved(const std::string& why);

@@ -22,11 +22,6 @@ NewProfilePrompt* gNewProfilePrompt = nullptr;
 // Copies of damaged slot files made since the game last told the player.
 std::vector<std::string> gDamagedCopies;
 
-// The profiles folder that would not take a new player's file, until the
-// game has said so; said once until a profile is written again.
-std::string gUnsavedFolder;
-bool gUnsavedNoted = false;
-
 // A slot file that exists but does not load is moved aside as soon as it is
 // found (slotN.profile.bad). The slot is then free for a new player, and the
 // lost progress may still be recovered from the copy.
@@ -101,11 +96,14 @@ bool ProfileManager::SaveCurrent()
 {
     if (slotIndex < 0 || !profile)
         return true;
-    Kivo::MakeDirectories(GetProfilesFolder());
-    if (!profile->Save(GetSlotPath(slotIndex)))
+    // A folder that cannot be made is said with the system's own reason:
+    // writing the file into it afterwards could only say it is missing.
+    const std::string folder = GetProfilesFolder();
+    if (!Kivo::MakeDirectories(folder)) {
+        TellProfileNotSaved("cannot create the folder " + platform::DiskPath(folder) + " (" + std::strerror(errno) + ")");
         return false;
-    gUnsavedNoted = false;
-    return true;
+    }
+    return profile->Save(GetSlotPath(slotIndex));
 }
 
 bool ProfileManager::SelectSlot(int slot)
@@ -164,20 +162,8 @@ bool ProfileManager::CreateSlot(int slot)
 
 bool ProfileManager::StartNewProfile(int slot, const std::string& name, int32_t progressType)
 {
-    if (slot < 0 || slot >= kProfileSlots)
+    if (slot < 0 || slot >= kProfileSlots || !CreateSlot(slot) || !SelectSlot(slot))
         return false;
-    if (CreateSlot(slot)) {
-        if (!SelectSlot(slot))
-            return false;
-    } else {
-        // Nothing can be written there: the player plays on, unsaved.
-        SaveCurrent();
-        delete profile;
-        profile = new Profile();
-        slotIndex = slot;
-        if (!std::exchange(gUnsavedNoted, true))
-            gUnsavedFolder = platform::DiskPath(GetProfilesFolder());
-    }
     profile->SetString("user_name", name);
     profile->SetInt("progress_type", progressType);
     SaveCurrent();
@@ -202,11 +188,6 @@ bool ProfileManager::PeekSlot(int slot, std::string* name, int32_t* progressType
 std::vector<std::string> TakeDamagedProfileCopies()
 {
     return std::exchange(gDamagedCopies, {});
-}
-
-std::string TakeUnsavedProfilesFolder()
-{
-    return std::exchange(gUnsavedFolder, {});
 }
 
 void SetNewProfilePrompt(NewProfilePrompt* prompt)

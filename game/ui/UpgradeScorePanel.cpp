@@ -64,7 +64,7 @@ void UpgradeScorePanel::Draw(Kivo::Graphics* g)
     if (Kivo::Font* font = GetFontById("FONT_GOLD")) {
         g->SetFont(font);
         g->SetScale(0.8f, 0.8f, 37, 28);
-        const std::string number = std::to_string(static_cast<int>(mScore.mCurrent));
+        const std::string number = std::to_string(ShownScore(mScore.mCurrent));
         g->SetColor(Kivo::Color(0, 0, 0));
         g->DrawString(number, 37, 28);
         g->SetColor(Kivo::Color(255, 255, 255));

@@ -15,6 +15,7 @@
 #include "game/meta/BuildingPanel.h"
 #include "game/meta/Town.h"
 #include "game/meta/UpgradeScreen.h"
+#include "game/play/ScorePanel.h"
 #include "game/ui/ButtonTownUpgrade.h"
 #include "game/ui/UpgradePanel.h"
 
@@ -187,8 +188,9 @@ TEST(BonusGamePlaythrough, TheUpgradeScreenAfterTheBonusGameTellsAboutTheBuildin
 
 // Stored values no version of the game writes: a player's profile (slot 0)
 // or the settings holding one out of range. Each start still reaches a
-// board that takes moves, the value read as its default, and nothing is
-// read out of bounds on the way (the sanitizers watch).
+// board that takes moves, the value read as its default (a score as its
+// nearest bound), and nothing is read out of bounds on the way (the
+// sanitizers watch).
 TEST(StoredValuesOutOfRange, EachStartsAPlayableGameWithTheDefault)
 {
     constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
@@ -208,6 +210,9 @@ TEST(StoredValuesOutOfRange, EachStartsAPlayableGameWithTheDefault)
         { "game_chipset", kMax, false, -1 },
         { "progress_type", 0, false, 2 },
         { "progress_type", kMin, false, 2 },
+        { "score_total", kMax, false, kMaxScore },
+        { "score_total", kMin, false, 0 },
+        { "score_total", kMaxScore + 1, false, kMaxScore },
         { "language_id", kMax, true, -1 },
         { "language_id", -7, true, -1 },
         { "UserProfile", 7, true, -1 },
@@ -236,6 +241,11 @@ TEST(StoredValuesOutOfRange, EachStartsAPlayableGameWithTheDefault)
             EXPECT_EQ(GetProfileInt(c.key), c.expected);
         }
         EXPECT_EQ(p.Play()->GetGameType(), GetProfileInt("game_type"));
+        // The panel's points, counted up to the profile's, stay within its
+        // nine digits.
+        p.Wait(2);
+        const int shown = p.Game()->mScorePanel->ShownPoints();
+        EXPECT_EQ(shown, c.key == std::string("score_total") ? c.expected : 0);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "framework/core/Buffer.h"
 #include "framework/graphics/FontData.h"
 #include "framework/graphics/FontHost.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageFont.h"
 #include "framework/graphics/ImageLib.h"
 #include "framework/graphics/MemoryImage.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -193,6 +195,20 @@ public:
         }
     }
 
+    // One font or image of the manifests loaded on its own; null when it is
+    // not declared or does not load (the decoding rule says why).
+    Kivo::Font* LoadFont(const std::string& id)
+    {
+        auto it = mFontMap.find(id);
+        return it != mFontMap.end() && DoLoadFont(static_cast<FontRes*>(it->second)) ? GetFont(id) : nullptr;
+    }
+    Kivo::Image* LoadImage(const std::string& id)
+    {
+        auto it = mImageMap.find(id);
+        return it != mImageMap.end() && DoLoadImage(static_cast<ImageRes*>(it->second)) ? GetImage(id).ToImage()
+                                                                                          : nullptr;
+    }
+
 private:
     // One printable line: the message quotes the description's own bytes.
     static std::string Flatten(std::string text)
@@ -302,9 +318,10 @@ void CheckMusic(DataSet& data, Report& report)
     }
 }
 
-} // namespace
-
-void Decode(DataSet& data, Report& report)
+// Runs `use` in the data folder with the program's resource manager over
+// every manifest. A manifest that does not parse is the manifests rule's to
+// report; the others are still read.
+void WithResources(DataSet& data, Report& report, const std::function<void(DecodingManager&, DecodeHost&)>& use)
 {
     data.Strings(); // read before the folder changes
     data.Manifests();
@@ -313,21 +330,68 @@ void Decode(DataSet& data, Report& report)
         report.push_back("cannot enter " + data.Root());
         return;
     }
+    DecodeHost host(data);
     {
-        DecodeHost host(data);
-        {
-            DecodingManager manager(&host);
-            // A manifest that does not parse is the manifests rule's to
-            // report; the others are still loaded.
-            for (const std::string& m : data.Manifests())
-                manager.Parse(m);
-            manager.LoadEverything(report, host.popups);
-            manager.CheckFonts(report);
-        }
-        host.DeleteImages();
+        DecodingManager manager(&host);
+        for (const std::string& m : data.Manifests())
+            manager.Parse(m);
+        use(manager, host);
     }
-    CheckMusic(data, report);
-    CheckXml(data, report);
+    host.DeleteImages();
+}
+
+} // namespace
+
+// The message and confirm windows write their text in FONT_GOLD wrapped at
+// the width between their side insets, 23 px a line, in a block of at most
+// 130 px above their buttons; a taller text runs under them.
+void WindowTextsFit(DataSet& data, Report& report)
+{
+    struct Window {
+        const char* name;
+        int insets; // left and right together
+        std::vector<const char*> texts;
+    };
+    static const Window windows[] = {
+        {"confirm", 80, {"message_game_start_again", "message_game_start_again2", "delete_profile_question"}},
+        {"message", 40,
+            {"message_game_time_out", "message_game_time_out_in_bonus_game", "message_level_load_failed",
+                "window_newprofile_havenopermission", "message_you_have_to_create_profile", "message_profile_damaged"}},
+    };
+    constexpr int kLineSpacing = 23, kMaxHeight = 130;
+    WithResources(data, report, [&](DecodingManager& manager, DecodeHost&) {
+        Kivo::Font* font = manager.LoadFont("FONT_GOLD");
+        Kivo::Image* background = manager.LoadImage("IMAGE_UI_WINDOW_SMALL");
+        if (!font || !background) {
+            report.push_back(std::string(font ? "IMAGE_UI_WINDOW_SMALL" : "FONT_GOLD") + " does not load");
+            return;
+        }
+        Kivo::Graphics g;
+        g.SetFont(font);
+        for (const Window& window : windows) {
+            const int width = background->GetWidth() - window.insets;
+            for (const char* id : window.texts) {
+                auto text = data.Strings().find(id);
+                if (text == data.Strings().end())
+                    continue; // a missing text is the texts rule's
+                const int height = g.GetWordWrappedHeight(width, text->second, kLineSpacing);
+                if (height > kMaxHeight)
+                    report.push_back(std::string(id) + " is " + std::to_string(height) + " px high in FONT_GOLD at " +
+                                     std::to_string(width) + " px wide (" + window.name + " window), more than " +
+                                     std::to_string(kMaxHeight));
+            }
+        }
+    });
+}
+
+void Decode(DataSet& data, Report& report)
+{
+    WithResources(data, report, [&](DecodingManager& manager, DecodeHost& host) {
+        manager.LoadEverything(report, host.popups);
+        manager.CheckFonts(report);
+        CheckMusic(data, report);
+        CheckXml(data, report);
+    });
 }
 
 } // namespace datacheck

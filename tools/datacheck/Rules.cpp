@@ -1294,6 +1294,7 @@ const std::vector<Rule>& Rules()
         {"music", "the five music tracks exist, named with their extension", Music},
         {"texts", "the language files parse and hold every text id", Texts},
         {"texts_fit", "texts fit the room their screens give them in their fonts", TextsFit},
+        {"window_texts_fit", "message and confirm window texts wrap to at most 130 px above the buttons", WindowTextsFit},
         {"levels", "level files: 403 bytes, a breakable cell, a key way the key can fall along", Levels},
         {"chipsets", "colour sets of digits with at least 6 distinct colours", Chipsets},
         {"town", "5 stages of 4 buildings whose items, layers, images and commands resolve", Town},

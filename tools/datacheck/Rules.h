@@ -60,6 +60,9 @@ bool TownEmitterExists(DataSet& data, const std::string& name);
 // The decoding rule: every resource, track and XML file through the
 // program's own readers.
 void Decode(DataSet& data, Report& report);
+// Message and confirm window texts fit above the buttons, measured by the
+// program's own font and word wrap.
+void WindowTextsFit(DataSet& data, Report& report);
 
 std::string Lower(std::string s);
 

@@ -114,26 +114,19 @@ TEST_F(MenuScreenTest, APlayerMidGameGoesStraightToTheGame)
 }
 
 // A new player whose file cannot be written (a file stands where the data
-// folder should be) is told where, once, and plays on.
-TEST_F(MenuScreenTest, ANewPlayerWhoseFileCannotBeWrittenIsToldOnceAndPlaysOn)
+// folder should be) is not made: play explains that a player is needed and
+// the menu stays.
+TEST_F(MenuScreenTest, ANewPlayerWhoseFileCannotBeWrittenIsNotMadeAndTheMenuStays)
 {
-    app.SetString("message_profile_not_saved", L"not kept in %s, sorry");
     data.Write("data", "x");
     Kivo::SetAppDataFolder(data.Path() + "/data/");
     menu->createProfile = true;
     testing::internal::CaptureStderr();
     menu->Play();
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(menu->calls,
-              (std::vector<std::string> { "ensure", "message:not kept in " + data.Path() + "/data/profiles, sorry" }));
-    EXPECT_TRUE(menu->mClosing);
-    EXPECT_EQ(GetProfileString("user_name"), "ANNA");
-    menu->calls.clear();
-    app.widgetManager->AddWidget(menu);
-    app.widgetManager->SetFocus(menu);
-    menu->Update();
-    EXPECT_TRUE(menu->calls.empty());
-    app.widgetManager->RemoveWidget(menu);
+    EXPECT_EQ(menu->calls, (std::vector<std::string> { "ensure", "message:no player" }));
+    EXPECT_FALSE(menu->mClosing);
+    EXPECT_FALSE(ProfileManager::Instance()->HasProfile());
 }
 
 // A finished town celebrates and asks twice; only yes twice starts over.

@@ -197,19 +197,21 @@ TEST_F(GameScreenTest, ModeButtons)
 }
 
 // The normal level and the bonus game, from the game play's report to the
-// totals.
+// totals; a total near the top stops there.
 TEST_F(GameScreenTest, LevelEnds)
 {
     struct Case {
         int bonusGame;    // "score_level_bonusgame" while playing
         int windowResult; // of the level-completed window
+        int total, totalAfter;
     };
-    for (const Case& c : {Case{0, 1}, Case{0, 0}, Case{12, 0}}) {
-        SCOPED_TRACE(c.bonusGame * 10 + c.windowResult);
+    for (const Case& c : {Case{0, 1, 1000, 1047}, Case{0, 0, 1000, 1047}, Case{12, 0, 1000, 1059},
+                          Case{0, 0, kMaxScore - 20, kMaxScore}, Case{12, 0, kMaxScore - 50, kMaxScore}}) {
+        SCOPED_TRACE(testing::Message() << c.bonusGame << " " << c.windowResult << " " << c.total);
         SetProfileInt("game_current_level", 4);
         Enter();
         services->mCompletedResult = c.windowResult;
-        SetProfileInt("score_total", 1000);
+        SetProfileInt("score_total", c.total);
         SetProfileInt("score_level_bricks", 30);
         SetProfileInt("score_level_bonus", 10);
         SetProfileInt("score_level_combo", 7);
@@ -228,7 +230,7 @@ TEST_F(GameScreenTest, LevelEnds)
             EXPECT_FALSE(Has(log, "window completed2 30 22 7"));
             Steps(2);
             EXPECT_TRUE(Has(log, "window completed2 30 22 7"));
-            EXPECT_EQ(GetProfileInt("score_total"), 1000 + 47 + 12);
+            EXPECT_EQ(GetProfileInt("score_total"), c.totalAfter);
             EXPECT_EQ(GetProfileInt("score_level_bonusgame"), 0);
             EXPECT_EQ(GetProfileInt("game_current_level"), 5);
             EXPECT_TRUE(screen->mClosing);
@@ -240,7 +242,7 @@ TEST_F(GameScreenTest, LevelEnds)
             Steps(2);
             EXPECT_TRUE(Has(log, "window completed1 30 10 7"));
             EXPECT_TRUE(Has(log, "age buildings"));
-            EXPECT_EQ(GetProfileInt("score_total"), 1047);
+            EXPECT_EQ(GetProfileInt("score_total"), c.totalAfter);
             EXPECT_EQ(GetProfileInt("score_level_bricks"), 0);
             if (c.windowResult == 1) {
                 // The bonus game on the same board.

@@ -138,7 +138,7 @@ TEST(ProfileFile, SaveAndLoadRoundTrip)
     Profile saved;
     saved.SetString("user_name", "\x80\xFF ANNA");
     saved.SetString("", "empty key");
-    saved.SetInt("score_total", -123456);
+    saved.SetInt("hints_mask2", -123456);
     Kivo::Buffer blob;
     for (int i = 0; i < 300; ++i)
         blob.WriteByte(uint8_t(i * 7));

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sys/fsuid.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -256,36 +258,50 @@ TEST_F(ProfileManagerTest, CreateAndDeleteSlots)
     EXPECT_TRUE(Manager().DeleteSlot(4)); // no file: fine
 }
 
-// With a file where the profiles folder should be, a new player plays on
-// with the profile in memory; the folder is noted for the player once in a
-// run, however often it fails.
-TEST_F(ProfileManagerTest, ANewPlayerWhoseFileCannotBeWrittenPlaysOnUnsaved)
+// A data folder that takes no player's file: no new player is made, none is
+// current afterwards, and stderr names the folder with the system's reason;
+// a read-only folder is not reported as a missing one.
+TEST_F(ProfileManagerTest, ANewPlayerWhoseFileCannotBeWrittenIsNotMade)
 {
-    std::ofstream(data / "profiles") << "x";
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(Manager().CreateSlot(0));
-    EXPECT_EQ(Manager().GetCurrentProfileSlot(), -1);
-    prompt.chosenType = 2;
-    EXPECT_TRUE(EnsureProfile());
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Profile not saved: cannot write " + SlotFile(0)), std::string::npos) << err;
-    EXPECT_EQ(Manager().GetCurrentProfileSlot(), 0);
-    EXPECT_EQ(GetProfileString("user_name"), "ANNA");
-    EXPECT_EQ(GetProfileInt("progress_type"), 2);
-    EXPECT_EQ(GetProfileInt("game_type"), 1);
-    SetProfileInt("score_total", 500);
-    SaveCurrentProfile();
-    EXPECT_EQ(GetProfileInt("score_total"), 500);
-    EXPECT_EQ(TakeUnsavedProfilesFolder(), data / "profiles");
-    EXPECT_EQ(TakeUnsavedProfilesFolder(), "");
-
-    // Another new player in another slot: the same, not said again.
-    EXPECT_TRUE(Manager().StartNewProfile(3, "BEA", 1));
-    EXPECT_EQ(Manager().GetCurrentProfileSlot(), 3);
-    EXPECT_EQ(GetProfileString("user_name"), "BEA");
-    EXPECT_EQ(TakeUnsavedProfilesFolder(), "");
-    EXPECT_FALSE(Manager().StartNewProfile(5, "OUT", 1));
-    EXPECT_FALSE(fs::is_directory(data / "profiles"));
+    struct Case {
+        const char* what;
+        std::function<void()> block, unblock;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "a file where the profiles folder should be", [&] { std::ofstream(data / "profiles") << "x"; },
+          [&] { fs::remove(data / "profiles"); }, "Not a directory" },
+        { "a read-only data folder", [&] { fs::permissions(data.Path(), fs::perms(0555)); },
+          [&] { fs::permissions(data.Path(), fs::perms(0755)); }, "Permission denied" },
+    };
+    fs::permissions(data.Path(), fs::perms(0755));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A player made and deleted while the folder still takes files.
+        ASSERT_TRUE(Manager().StartNewProfile(1, "CARA", 2));
+        EXPECT_EQ(NameInSlot(1), "CARA");
+        EXPECT_TRUE(Manager().DeleteSlot(1));
+        fs::remove_all(data / "profiles");
+        c.block();
+        // The superuser writes into read-only folders: the checks run with
+        // the file rights of an ordinary user (nobody, to whom the data
+        // folder is readable).
+        const bool root = geteuid() == 0;
+        if (root)
+            setfsuid(65534);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(EnsureProfile());
+        EXPECT_FALSE(Manager().StartNewProfile(3, "BEA", 1));
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (root)
+            setfsuid(0);
+        c.unblock();
+        EXPECT_EQ(Manager().GetCurrentProfileSlot(), -1);
+        EXPECT_EQ(Manager().profile, nullptr);
+        EXPECT_EQ(err, "Profile not saved: cannot create the folder " + data / "profiles" + " (" + c.reason + ")\n");
+        EXPECT_FALSE(fs::exists(SlotFile(0)));
+        EXPECT_FALSE(Manager().StartNewProfile(5, "OUT", 1));
+    }
 }
 
 // A slot file that cannot be removed (a folder with something in it stands
