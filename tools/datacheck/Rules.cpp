@@ -737,11 +737,6 @@ double Luminance(uint32_t rgb)
     return 0.2126 * channel(rgb >> 16) + 0.7152 * channel(rgb >> 8) + 0.0722 * channel(rgb);
 }
 
-std::unique_ptr<ImageLib::Image> LoadPicture(DataSet& data, const std::string& path)
-{
-    return std::unique_ptr<ImageLib::Image>(ImageLib::GetImage(data.Root() + "/" + path, true));
-}
-
 // The windows' paper against the letters drawn on it: the dimmest face
 // colour of FONT_GOLD's glyphs (the program draws it untinted, white) and
 // the brightest paper inside each window's frame, leaving out the lightest
@@ -1115,6 +1110,12 @@ void Tutorials(DataSet& data, Report& report)
 
 } // namespace
 
+std::unique_ptr<ImageLib::Image> LoadPicture(DataSet& data, const std::string& path)
+{
+    return std::unique_ptr<ImageLib::Image>(ImageLib::GetImage(data.Root() + "/" + path, true));
+}
+
+
 DataSet::DataSet(std::string root)
 {
     // Absolute, so that reading still works where a rule changes folder.
@@ -1300,6 +1301,7 @@ const std::vector<Rule>& Rules()
         {"town_layout", "no two buildings of the town cover each other beyond a roof's edge", TownLayout},
         {"parchment_contrast", "the letters of FONT_GOLD stand out 4.5 : 1 from the windows' paper", ParchmentContrast},
         {"caption_band", "window captions stand on clear paper, crossed by no ornament", CaptionBands},
+        {"bonus_sockets", "each bonus icon sits in its socket; every part of a bonus slot ends inside the panel", BonusSockets},
         {"hints", "hints in their frozen order, unique, with texts", Hints},
         {"particles", "the own particle systems exist and end by themselves", Particles},
         {"emitters", "every emitter the program names is in its particle file; one-shot ones end", Emitters},
