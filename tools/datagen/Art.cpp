@@ -645,10 +645,14 @@ void AddUi(Builder& b)
     window("IMAGE_UI_WINDOW_SMALL", 420, 240, 0, 46);
     window("IMAGE_UI_WINDOW_HINT", 300, 225, 0);
     window("IMAGE_UI_WINDOW_HELP", 750, 560, 0);
-    ui("IMAGE_UI_WINDOW_HINT_ARROW", 48, 32, [](Canvas& c) {
-        Sdf a = ArrowRight(2, 3, 44, 26);
+    // The hint's arrow: its tip (toward +x) stands 10 px off the target and
+    // the bubble's centre about 1.4 arrow lengths away, so a 190 px arrow
+    // keeps the bubble's edge 70 to 130 px from the target, and the bubble,
+    // drawn after the arrow, covers the far end of the long shaft.
+    ui("IMAGE_UI_WINDOW_HINT_ARROW", 190, 32, [](Canvas& c) {
+        Sdf a = Polygon({{2, 11}, {150, 11}, {150, 3}, {188, 16}, {150, 29}, {150, 21}, {2, 21}});
         c.Shadow(a, 1, 2, 3, 0.5f);
-        c.Bevel(a, LinearY(kGoldLight, kGoldDark, 0, 32), 3, 0.6f, 0.3f);
+        c.Bevel(a, LinearY(kGoldLight, kGoldDark, 3, 29), 3, 0.6f, 0.3f);
     });
     button("IMAGE_UI_BUTTON", 170, 40, kTeal);
     ui("IMAGE_UI_BUTTON_MASK", 170, 40, [](Canvas& c) { c.Fill(RoundRect(4, 4, 162, 32, 14), Radial(kWhite, Hex(0x404040), 85, 20, 90)); c.Opaque(); });

@@ -8,6 +8,7 @@
 #include "framework/resources/ResourceHelpers.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/effects/ActionScript.h"
+#include "game/meta/WindowArrowHint.h"
 #include "game/meta/WindowHelp.h"
 #include "game/meta/WindowHowToPlay.h"
 #include "game/meta/WindowLevelCompleted1.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -178,6 +180,75 @@ TEST_F(DataSetWindows, ButtonLabelsSitInTheMiddleOfTheirPlates)
             << id << ": letters on rows " << inkTop << " to " << inkBottom << ", plate on rows " << plateTop << " to "
             << plateBottom;
     }
+}
+
+// A hint bubble stands 70 to 130 px from its target along its arrow,
+// wherever the target is on the screen, with the arrow's tip 10 px (plus
+// the caller's distance) off the target and its far end, however it bobs,
+// under the bubble. The arrow points to +x: its last columns are a point on
+// the middle row.
+TEST_F(DataSetWindows, HintBubblesStandClearOfTheirTargetsAndCoverTheArrowsEnd)
+{
+    auto* hint = app.Open<WindowArrowHint2>();
+    hint->mText = "Swap two bricks to make a row of three.";
+    Kivo::MemoryImage* arrow = dynamic_cast<Kivo::MemoryImage*>(hint->mArrowImage);
+    ASSERT_NE(arrow, nullptr);
+    const int length = arrow->mWidth, thickness = arrow->mHeight;
+    int tipRight = -1, tipTop = thickness, tipBottom = -1;
+    for (int x = length - 1; x >= 0 && (tipRight < 0 || x > tipRight - 3); --x)
+        for (int y = 0; y < thickness; ++y)
+            if ((arrow->GetBits()[y * length + x] >> 24) >= 0x80) {
+                tipRight = std::max(tipRight, x);
+                tipTop = std::min(tipTop, y), tipBottom = std::max(tipBottom, y);
+            }
+    EXPECT_GE(tipRight, length - 4) << "the tip reaches the arrow's right end";
+    EXPECT_LE(tipBottom - tipTop, 6) << "the right end is a point";
+    EXPECT_NEAR((tipTop + tipBottom) / 2.0, (thickness - 1) / 2.0, 2.0) << "on the middle row";
+
+    for (int distance : {0, 15})
+        for (int x = 0; x <= 800; x += 80)
+            for (int y = 0; y <= 600; y += 60) {
+                hint->SetTarget(x, y, distance);
+                // From the target toward the window, along the arrow.
+                const double nx = -std::cos(hint->mArrowAngle), ny = std::sin(hint->mArrowAngle);
+                double enter = 0, leave = 1e9;
+                const auto slab = [&](double from, double dir, double low, double high) {
+                    if (std::fabs(dir) < 1e-9) {
+                        if (from < low || from > high)
+                            leave = -1;
+                        return;
+                    }
+                    const double a = (low - from) / dir, b = (high - from) / dir;
+                    enter = std::max(enter, std::min(a, b));
+                    leave = std::min(leave, std::max(a, b));
+                };
+                slab(x, nx, hint->mX, hint->mX + hint->mWidth);
+                slab(y, ny, hint->mY, hint->mY + hint->mHeight);
+                const std::string where = "target (" + std::to_string(x) + ", " + std::to_string(y) + "), distance " +
+                                          std::to_string(distance);
+                ASSERT_LT(enter, leave) << where << ": the arrow's axis meets the window";
+                EXPECT_GE(enter, 70) << where;
+                EXPECT_LE(enter, 130) << where;
+                EXPECT_GE(enter - (10 + distance + 10), 40) << where << ": the arrow shows between tip and bubble";
+                EXPECT_GE(length + distance, enter + 20) << where << ": the bubble covers the arrow's far end";
+                EXPECT_LE(length + 20 + distance, leave) << where;
+            }
+
+    // For looking: bubbles at the corners and edges and at the game's own
+    // hint targets, once the arrow has faded in.
+    const struct {
+        const char* name;
+        int x, y, distance;
+    } shots[] = {{"top_left", 30, 30, 0},     {"top", 400, 20, 0},        {"top_right", 770, 30, 0},
+                 {"right", 780, 300, 0},      {"bottom_right", 770, 570, 0}, {"bottom", 400, 580, 0},
+                 {"bottom_left", 30, 570, 0}, {"left", 20, 300, 0},       {"mode_buttons", 398, 492, 0},
+                 {"turn_arrow", 625, 22, 0},  {"cell", 310, 250, 15}};
+    for (const auto& shot : shots) {
+        hint->SetTarget(shot.x, shot.y, shot.distance);
+        hint->mArrowAppear.mCurrent = 1;
+        Shoot(std::string("hint_") + shot.name);
+    }
+    Close(hint);
 }
 
 } // namespace
