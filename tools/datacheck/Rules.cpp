@@ -396,6 +396,9 @@ void TextsFit(DataSet& data, Report& report)
         {"options_label_customcursor", "FONT_GOLD", 300, 1, 0},
         {"options_label_voice", "FONT_GOLD", 300, 1, 0},
         {"hb_intro_text1", "FONT_GOLD", 610, 1, 3},
+        // The maker's credit under the logo: one line, so that no name is
+        // cut in two across the page.
+        {"hb_olvane_annotation", "FONT_GOLD", 610, 1, 1},
         {"window_score_bonus_game", "FONT_GOLD", 168, 0.8, 3},
         {"window_score_build_town", "FONT_GOLD", 168, 0.8, 3},
         {"window_newprofile_label_relaxed_comment", "FONT_GOLD", 299, 0.8, 2},

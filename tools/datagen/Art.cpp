@@ -675,14 +675,17 @@ void AddUi(Builder& b)
         c.Shadow(a, 1, 2, 3, 0.5f);
         c.Bevel(a, LinearY(kGoldLight, kGoldDark, 0, 30), 3, 0.6f, 0.3f);
     });
+    // The box stands in the lower part of its picture, level with its
+    // label, whose baseline is the picture's top + 28: a column of boxes
+    // starts 10 px above the bottom of the slider over it.
     for (bool checked : {false, true})
         ui(checked ? "IMAGE_UI_CHECKBOX_CHECKED" : "IMAGE_UI_CHECKBOX", 32, 32, [=](Canvas& c) {
-            c.Shadow(RoundRect(3, 3, 26, 26, 6), 1, 2, 3, 0.4f);
-            c.Bevel(RoundRect(3, 3, 26, 26, 6), LinearY(kGoldLight, kGoldDark, 3, 29), 3, 0.6f, 0);
-            c.Bevel(RoundRect(7, 7, 18, 18, 4), Solid(kTealDeep), 3, -0.6f, 0);
+            c.Shadow(RoundRect(5, 13, 18, 18, 5), 1, 1, 1.5f, 0.4f);
+            c.Bevel(RoundRect(5, 13, 18, 18, 5), LinearY(kGoldLight, kGoldDark, 13, 31), 2.5f, 0.6f, 0);
+            c.Bevel(RoundRect(8, 16, 12, 12, 3), Solid(kTealDeep), 2, -0.6f, 0);
             if (checked) {
-                Sdf tick = Union(Segment(9, 16, 14, 22, 2.2f), Segment(14, 22, 25, 7, 2.2f));
-                c.Shadow(tick, 1, 1, 2, 0.5f);
+                Sdf tick = Union(Segment(9, 21, 13, 26, 2), Segment(13, 26, 22, 15, 2));
+                c.Shadow(tick, 1, 1, 1.5f, 0.5f);
                 c.Bevel(tick, Solid(Hex(0x9ae060)), 2, 0.6f, 0.3f);
             }
         });

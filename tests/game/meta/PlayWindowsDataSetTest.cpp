@@ -15,6 +15,8 @@
 #include "game/meta/WindowLevelCompleted2.h"
 #include "game/meta/WindowOptions.h"
 #include "game/meta/WindowPause.h"
+#include "game/ui/CheckboxCustom.h"
+#include "game/ui/SliderCustom.h"
 #include "game/ui/WindowBase.h"
 #include "tests/game/meta/AppWindowSupport.h"
 
@@ -29,6 +31,23 @@ namespace {
 
 using wintest::Backdrop;
 using wintest::WindowApp;
+
+// The rectangle of a picture's pixels that show (alpha at least 128).
+Kivo::Rect InkOf(Kivo::Image* image)
+{
+    auto* memory = dynamic_cast<Kivo::MemoryImage*>(image);
+    if (!memory)
+        return Kivo::Rect(0, 0, 0, 0);
+    const uint32_t* bits = memory->GetBits();
+    int left = memory->mWidth, top = memory->mHeight, right = -1, bottom = -1;
+    for (int y = 0; y < memory->mHeight; ++y)
+        for (int x = 0; x < memory->mWidth; ++x)
+            if ((bits[y * memory->mWidth + x] >> 24) >= 0x80) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    return right < 0 ? Kivo::Rect(0, 0, 0, 0) : Kivo::Rect(left, top, right - left + 1, bottom - top + 1);
+}
 
 class DataSetWindows : public ::testing::Test {
 protected:
@@ -249,6 +268,88 @@ TEST_F(DataSetWindows, HintBubblesStandClearOfTheirTargetsAndCoverTheArrowsEnd)
         Shoot(std::string("hint_") + shot.name);
     }
     Close(hint);
+}
+
+// The column of check boxes stands clear of the sound slider over it: each
+// box's ink keeps 4 px from the track's and the thumb's, wherever the thumb
+// stands.
+TEST_F(DataSetWindows, CheckBoxesStandClearOfTheSoundSlider)
+{
+    app.SetBoolean("voice_current", true);
+    auto* options = app.Open<WindowOptions>();
+    const SliderCustom* slider = options->mSoundSlider;
+    ASSERT_NE(slider->mTrackImage, nullptr);
+    ASSERT_NE(slider->mThumbImage, nullptr);
+    const Kivo::Rect track = InkOf(slider->mTrackImage), thumb = InkOf(slider->mThumbImage);
+    const int thumbTop = slider->mY + (slider->mHeight - slider->mThumbImage->mHeight) / 2 + thumb.mY;
+    const int sliderLeft = slider->mX + std::min(track.mX, thumb.mX);
+    const int sliderRight = slider->mX + std::max(track.mX + track.mWidth,
+                                                  slider->mWidth - slider->mThumbImage->mWidth + thumb.mX + thumb.mWidth);
+    const int sliderTop = std::min(slider->mY + track.mY, thumbTop);
+    const int sliderBottom = std::max(slider->mY + track.mY + track.mHeight, thumbTop + thumb.mHeight);
+    for (const CheckboxCustom* box : {options->mCustomCursorBox, options->mFullscreenBox, options->mVoiceBox})
+        for (Kivo::Image* image : {box->mUncheckedImage, box->mCheckedImage}) {
+            const Kivo::Rect ink = InkOf(image);
+            ASSERT_GT(ink.mWidth, 0);
+            const int left = box->mX + ink.mX, top = box->mY + ink.mY;
+            const int apartX = std::max(left - sliderRight, sliderLeft - (left + ink.mWidth));
+            const int apartY = std::max(top - sliderBottom, sliderTop - (top + ink.mHeight));
+            EXPECT_GE(std::max(apartX, apartY), 4)
+                << "box " << box->mId << " at rows " << top << "-" << top + ink.mHeight - 1 << ", columns " << left << "-"
+                << left + ink.mWidth - 1 << "; the slider at rows " << sliderTop << "-" << sliderBottom - 1
+                << ", columns " << sliderLeft << "-" << sliderRight - 1;
+        }
+    app.Steps(2);
+    Shoot("options_boxes");
+    Close(options);
+}
+
+// The how-to-play window's mode titles and the help book's credits caption
+// stand in the middle of their window: the letters' ink (what drawing the
+// text adds to the screen) is centred on it within 2 px.
+TEST_F(DataSetWindows, ModeTitlesAndTheCreditsCaptionStandInTheMiddle)
+{
+    // The columns that differ between two shots of the band.
+    const auto inkMiddle = [](const std::vector<uint32_t>& with, const std::vector<uint32_t>& without, int width) {
+        int left = width, right = -1;
+        for (size_t i = 0; i < with.size(); ++i)
+            if (with[i] != without[i]) {
+                left = std::min(left, int(i % size_t(width)));
+                right = std::max(right, int(i % size_t(width)));
+            }
+        return right < 0 ? -1.0 : (left + right + 1) / 2.0;
+    };
+    const char* titles[] = {"window_howtoplay_caption_swap_mode", "window_howtoplay_caption_group_mode",
+                            "window_howtoplay_caption_chain_mode"};
+    for (int mode : {1, 2, 3}) {
+        Kivo::Rect band;
+        int width = 0;
+        const auto shoot = [&](const std::string& name) {
+            auto* window = app.Open<WindowHowToPlay>();
+            window->mGameType = mode;
+            app.Steps(2);
+            band = Kivo::Rect(window->mX, window->mY + 300 - 40, window->mWidth, 50);
+            width = window->mWidth;
+            const auto shot = Shoot(name, band);
+            Close(window);
+            return shot;
+        };
+        const auto titled = shoot("howtoplay_title_" + std::to_string(mode));
+        app.SetString(titles[mode - 1], L"");
+        const double middle = inkMiddle(titled, shoot("howtoplay_untitled"), band.mWidth);
+        EXPECT_NEAR(middle, width / 2.0, 2.0) << titles[mode - 1];
+    }
+
+    auto* help = app.Open<WindowHelp>();
+    help->KeyDown(39);
+    help->KeyDown(39);
+    app.Steps(30);
+    const Kivo::Rect band(help->mX, help->mY + 45, help->mWidth, 45);
+    const auto captioned = Shoot("help_credits_caption", band);
+    app.SetString("window_helppage_credits", L"");
+    const double middle = inkMiddle(captioned, Shoot("help_credits_uncaptioned", band), band.mWidth);
+    EXPECT_NEAR(middle, help->mWidth / 2.0, 2.0);
+    Close(help);
 }
 
 } // namespace
