@@ -508,9 +508,9 @@ void AddUi(Builder& b)
     }
     ui("IMAGE_BONUS_SLOT_GLOW", 50, 50, [](Canvas& c) { c.Glow(Circle(25, 25, 13), Hex(0xffd870), 12, 1); c.Opaque(); });
     // Two wooden half discs that close over the socket: the gate's cel is
-    // centred in the click area 2 px below the icon, so the doors' disc
-    // stands 2 px above the cel's middle; each door slides out sideways,
-    // cut at the cel's edge.
+    // centred in the click area 1 to 3 px below the icon, so the doors' disc
+    // stands 2 px above the cel's middle and ends 8 px above its bottom,
+    // inside the panel; each door slides out sideways, cut at the cel's edge.
     b.Add("IMAGE_BONUS_GATE_ANIM", "Common", "images/ui/image_bonus_gate_anim.png", 50, 50, [](Canvas& c) {
         ForCels(c, 50, 50, [&](float x, float, int k, int n) {
             const float open = float(k) / float(n - 1); // cel 0 closed
