@@ -6,28 +6,11 @@
 #include "framework/widgets/WidgetHost.h"
 #include "game/match/BrickHelper.h"
 #include "game/play/BonusSlot.h"
+#include "game/play/BonusSlotLayout.h"
 #include "game/ui/ButtonBase.h"
 #include "game/ui/PanelSlide.h"
 
 namespace {
-struct SlotRow {
-    const char* slotImage;
-    const char* barImage;
-    const char* barBackImage;
-    int x, y;
-    int widgetOffsetX, widgetOffsetY;
-    int iconOffsetX, iconOffsetY;
-    int gateOffsetX, gateOffsetY;
-};
-
-constexpr SlotRow kSlotRows[BonusPanel::kSlots] = {
-    {"IMAGE_BONUS_SLOT1", "IMAGE_BONUS_PROGRESS1", "IMAGE_BONUS_PROGRESS1_BACK", 178, 86, 9, 8, 0, 2, 0, 4},
-    {"IMAGE_BONUS_SLOT2", "IMAGE_BONUS_PROGRESS2", "IMAGE_BONUS_PROGRESS2_BACK", 260, 91, 11, 6, 0, 2, 0, 4},
-    {"IMAGE_BONUS_SLOT3", "IMAGE_BONUS_PROGRESS3", "IMAGE_BONUS_PROGRESS3_BACK", 341, 92, 9, 5, -2, 4, -1, 5},
-    {"IMAGE_BONUS_SLOT4", "IMAGE_BONUS_PROGRESS4", "IMAGE_BONUS_PROGRESS4_BACK", 420, 89, 11, 7, 0, 3, 0, 4},
-    {"IMAGE_BONUS_SLOT5", "IMAGE_BONUS_PROGRESS5", "IMAGE_BONUS_PROGRESS5_BACK", 506, 84, 5, 9, 0, 2, -2, 5},
-};
-
 int AppHeight()
 {
     Kivo::WidgetHost* host = Kivo::GetWidgetHost();
@@ -51,7 +34,7 @@ BonusPanel::BonusPanel(Kivo::ButtonListener* listener)
     AddWidget(mMenuButton);
     AddWidget(mTownButton);
     for (int i = 0; i < kSlots; ++i) {
-        const SlotRow& row = kSlotRows[i];
+        const bonusslots::SlotRow& row = bonusslots::kRows[i];
         auto* slot = new BonusSlot(kFirstSlotId + i, listener);
         slot->mSlotImage = GetImageById(row.slotImage);
         slot->mProgressImage = GetImageById(row.barImage);

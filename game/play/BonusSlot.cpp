@@ -37,7 +37,7 @@ void BonusSlot::Move(int x, int y)
 {
     const int slotWidth = mSlotImage ? mSlotImage->GetCelWidth() : kSize;
     const int slotHeight = mSlotImage ? mSlotImage->GetCelHeight() : kSize;
-    Kivo::Widget::Move(x + mWidgetOffsetX - (kSize - slotWidth) / 2, y + mWidgetOffsetY - (kSize - slotHeight) / 2);
+    Kivo::Widget::Move(bonusslots::ClickCorner(x, mWidgetOffsetX, slotWidth), bonusslots::ClickCorner(y, mWidgetOffsetY, slotHeight));
 }
 
 void BonusSlot::MouseDown(int /*x*/, int /*y*/, int clickCode)

@@ -7,6 +7,7 @@
 #include "framework/graphics/LiveValue.h"
 #include "framework/graphics/Rect.h"
 #include "framework/widgets/Widget.h"
+#include "game/play/BonusSlotLayout.h"
 
 namespace Kivo {
 class ButtonListener;
@@ -15,7 +16,7 @@ class Image;
 
 class BonusSlot : public Kivo::Widget {
 public:
-    static constexpr int kSize = 50;
+    static constexpr int kSize = bonusslots::kClickSize;
 
     BonusSlot(int id, Kivo::ButtonListener* listener);
 
@@ -46,8 +47,8 @@ public:
     Kivo::Image* mIcon = nullptr;
     Kivo::Image* mProgressImage = nullptr;
     Kivo::Image* mProgressBackImage = nullptr;
-    int32_t mBarX = -21;
-    int32_t mBarY = 8;
+    int32_t mBarX = bonusslots::kBarX;
+    int32_t mBarY = bonusslots::kBarY;
     Kivo::Image* mSlotImage = nullptr;
     int32_t mIconOffsetX = 0;
     int32_t mIconOffsetY = 0;

@@ -396,6 +396,9 @@ void TextsFit(DataSet& data, Report& report)
         {"options_label_customcursor", "FONT_GOLD", 300, 1, 0},
         {"options_label_voice", "FONT_GOLD", 300, 1, 0},
         {"hb_intro_text1", "FONT_GOLD", 610, 1, 3},
+        // The maker's credit under the logo: one line, so that no name is
+        // cut in two across the page.
+        {"hb_olvane_annotation", "FONT_GOLD", 610, 1, 1},
         {"window_score_bonus_game", "FONT_GOLD", 168, 0.8, 3},
         {"window_score_build_town", "FONT_GOLD", 168, 0.8, 3},
         {"window_newprofile_label_relaxed_comment", "FONT_GOLD", 299, 0.8, 2},
@@ -735,11 +738,6 @@ double Luminance(uint32_t rgb)
         return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
     };
     return 0.2126 * channel(rgb >> 16) + 0.7152 * channel(rgb >> 8) + 0.0722 * channel(rgb);
-}
-
-std::unique_ptr<ImageLib::Image> LoadPicture(DataSet& data, const std::string& path)
-{
-    return std::unique_ptr<ImageLib::Image>(ImageLib::GetImage(data.Root() + "/" + path, true));
 }
 
 // The windows' paper against the letters drawn on it: the dimmest face
@@ -1115,6 +1113,12 @@ void Tutorials(DataSet& data, Report& report)
 
 } // namespace
 
+std::unique_ptr<ImageLib::Image> LoadPicture(DataSet& data, const std::string& path)
+{
+    return std::unique_ptr<ImageLib::Image>(ImageLib::GetImage(data.Root() + "/" + path, true));
+}
+
+
 DataSet::DataSet(std::string root)
 {
     // Absolute, so that reading still works where a rule changes folder.
@@ -1301,6 +1305,7 @@ const std::vector<Rule>& Rules()
         {"town_layout", "no two buildings of the town cover each other beyond a roof's edge", TownLayout},
         {"parchment_contrast", "the letters of FONT_GOLD stand out 4.5 : 1 from the windows' paper", ParchmentContrast},
         {"caption_band", "window captions stand on clear paper, crossed by no ornament", CaptionBands},
+        {"bonus_sockets", "each bonus icon sits in its socket; every part of a bonus slot ends inside the panel", BonusSockets},
         {"hints", "hints in their frozen order, unique, with texts", Hints},
         {"particles", "the own particle systems exist and end by themselves", Particles},
         {"emitters", "every emitter the program names is in its particle file; one-shot ones end", Emitters},

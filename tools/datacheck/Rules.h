@@ -2,8 +2,13 @@
 // The data checker's rules: each reads what it needs from a data folder (the
 // unpacked tree) and reports every problem it finds.
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace ImageLib {
+class Image;
+}
 
 namespace datacheck {
 
@@ -65,5 +70,11 @@ void Decode(DataSet& data, Report& report);
 void WindowTextsFit(DataSet& data, Report& report);
 
 std::string Lower(std::string s);
+// A picture of the data set, decoded; null when it cannot be read.
+std::unique_ptr<ImageLib::Image> LoadPicture(DataSet& data, const std::string& path);
+
+// The bonus panel's rule: each socket stands under its icon, and every
+// part of a slot ends inside the panel.
+void BonusSockets(DataSet& data, Report& report);
 
 } // namespace datacheck

@@ -1,5 +1,6 @@
 #include "tools/datagen/Art.h"
 
+#include "game/play/BonusSlotLayout.h"
 #include "tools/datagen/Fonts.h"
 
 #include <algorithm>
@@ -34,6 +35,12 @@ const uint32_t kBrickRgb[10] = {0x1e6cff, 0xe8c48e, 0xa2b8d3, 0x22d040, 0xb8e45a
 // height, and the top of its body outside the raised middle.
 constexpr int kDeskHeight = 145;
 constexpr float kDeskBodyTop = 30;
+// The bonus slots: the sockets' width and ring, the bars' height, and the
+// middle of a bonus icon's even-sized cel in the click area.
+constexpr int kSocketWidth = 56;
+constexpr float kSocketRadius = 17;
+constexpr int kBarHeight = 38;
+constexpr int kBonusIconMiddle = bonusslots::kClickSize / 2;
 
 float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
@@ -476,34 +483,44 @@ void AddUi(Builder& b)
         // One gold line following the whole outline, a little inside it.
         c.Fill([=](float x, float y) { return std::abs(body(x, y) + 4) - 0.75f; }, Solid(kGold), 0.8f);
     });
-    for (int i = 1; i <= 5; ++i) {
-        // The size of the slot widget: at the slots' places the sockets
-        // end above the bottom of the screen.
-        ui("IMAGE_BONUS_SLOT" + std::to_string(i), 50, 50, [](Canvas& c) {
-            c.Bevel(Circle(25, 25, 24), LinearY(kGold, kGoldDark, 0, 50), 4, 0.7f, 0);
-            c.Bevel(Circle(25, 25, 19), Radial(kTealDeep, kTeal, 21, 21, 21), 5, -0.6f, 0);
+    // The sockets: each picture reaches from its corner in the slot table
+    // down to the panel's bottom edge, and its ring stands where the slot
+    // draws its icon: in the middle of the click area (which the picture's
+    // size places), shifted by the icon offset. The bars and the closed gate
+    // end inside the panel too.
+    for (int i = 0; i < bonusslots::kSlotCount; ++i) {
+        const bonusslots::SlotRow& row = bonusslots::kRows[i];
+        const int w = kSocketWidth, h = kDeskHeight - row.y;
+        const float cx = float(bonusslots::ClickCorner(row.x, row.widgetOffsetX, w) - row.x + kBonusIconMiddle + row.iconOffsetX);
+        const float cy = float(bonusslots::ClickCorner(row.y, row.widgetOffsetY, h) - row.y + kBonusIconMiddle + row.iconOffsetY);
+        ui(row.slotImage, w, h, [=](Canvas& c) {
+            c.Shadow(Circle(cx, cy, kSocketRadius), 0.5f, 1, 1.5f, 0.5f);
+            c.Bevel(Circle(cx, cy, kSocketRadius), LinearY(kGold, kGoldDark, cy - kSocketRadius, cy + kSocketRadius), 3, 0.7f, 0);
+            c.Bevel(Circle(cx, cy, kSocketRadius - 3.5f), Radial(kTealDeep, kTeal, cx - 3, cy - 3, kSocketRadius), 4, -0.6f, 0);
         });
-        RGBA col = BrickColour(std::array<int, 5> {0, 3, 8, 6, 7}[size_t(i - 1)]);
-        ui("IMAGE_BONUS_PROGRESS" + std::to_string(i), 10, 40, [=](Canvas& c) {
-            c.Bevel(RoundRect(0, 0, 10, 40, 4), LinearY(Shade(col, 1.3f), Shade(col, 0.7f), 0, 40), 3, 0.6f, 0.3f);
+        RGBA col = BrickColour(std::array<int, 5> {0, 3, 8, 6, 7}[size_t(i)]);
+        ui(row.barImage, 10, kBarHeight, [=](Canvas& c) {
+            c.Bevel(RoundRect(0, 0, 10, kBarHeight, 4), LinearY(Shade(col, 1.3f), Shade(col, 0.7f), 0, kBarHeight), 3, 0.6f, 0.3f);
         });
-        ui("IMAGE_BONUS_PROGRESS" + std::to_string(i) + "_BACK", 10, 40, [](Canvas& c) {
-            c.Bevel(RoundRect(0, 0, 10, 40, 4), Solid(kTealDeep), 3, -0.6f, 0);
+        ui(row.barBackImage, 10, kBarHeight, [](Canvas& c) {
+            c.Bevel(RoundRect(0, 0, 10, kBarHeight, 4), Solid(kTealDeep), 3, -0.6f, 0);
         });
     }
     ui("IMAGE_BONUS_SLOT_GLOW", 50, 50, [](Canvas& c) { c.Glow(Circle(25, 25, 13), Hex(0xffd870), 12, 1); c.Opaque(); });
+    // Two wooden half discs that close over the socket: the gate's cel is
+    // centred in the click area 1 to 3 px below the icon, so the doors' disc
+    // stands 2 px above the cel's middle and ends 8 px above its bottom,
+    // inside the panel; each door slides out sideways, cut at the cel's edge.
     b.Add("IMAGE_BONUS_GATE_ANIM", "Common", "images/ui/image_bonus_gate_anim.png", 50, 50, [](Canvas& c) {
         ForCels(c, 50, 50, [&](float x, float, int k, int n) {
-            float open = float(k) / float(n - 1); // cel 0 closed
-            float half = 25 * (1 - open);
+            const float open = float(k) / float(n - 1); // cel 0 closed
+            const float r = kSocketRadius + 1, mid = x + 25, top = 23;
             for (int side = 0; side < 2; ++side) {
-                float x0 = side ? x + 50 - half : x;
-                if (half < 1)
-                    continue;
-                c.Bevel(RoundRect(x0, 0, half, 50, 3), [](float px, float) {
-                    return std::fmod(px, 8.f) < 1.2f ? Shade(kWood, 0.7f) : kWood;
-                }, 2, 0.6f, 0);
-                c.Bevel(Circle(x0 + half / 2, 25, 3), Solid(kGold), 1.5f, 0.6f, 0);
+                const float dir = side ? 1.f : -1.f, edge = mid + dir * open * r * 1.1f;
+                Sdf door = Intersect(Circle(edge, top, r), [=](float px, float) { return dir * (edge - px); });
+                door = Intersect(door, [=](float px, float) { return side ? px - (x + 50) : x - px; });
+                c.Bevel(door, [](float px, float) { return std::fmod(px, 6.f) < 1.f ? Shade(kWood, 0.7f) : kWood; }, 2, 0.6f, 0);
+                c.Bevel(Circle(edge + dir * r * 0.45f, top, 2.5f), Solid(kGold), 1.5f, 0.6f, 0);
             }
         });
     }, 6);
@@ -628,10 +645,14 @@ void AddUi(Builder& b)
     window("IMAGE_UI_WINDOW_SMALL", 420, 240, 0, 46);
     window("IMAGE_UI_WINDOW_HINT", 300, 225, 0);
     window("IMAGE_UI_WINDOW_HELP", 750, 560, 0);
-    ui("IMAGE_UI_WINDOW_HINT_ARROW", 48, 32, [](Canvas& c) {
-        Sdf a = ArrowRight(2, 3, 44, 26);
+    // The hint's arrow: its tip (toward +x) stands 10 px off the target and
+    // the bubble's centre about 1.4 arrow lengths away, so a 190 px arrow
+    // keeps the bubble's edge 70 to 130 px from the target, and the bubble,
+    // drawn after the arrow, covers the far end of the long shaft.
+    ui("IMAGE_UI_WINDOW_HINT_ARROW", 190, 32, [](Canvas& c) {
+        Sdf a = Polygon({{2, 11}, {150, 11}, {150, 3}, {188, 16}, {150, 29}, {150, 21}, {2, 21}});
         c.Shadow(a, 1, 2, 3, 0.5f);
-        c.Bevel(a, LinearY(kGoldLight, kGoldDark, 0, 32), 3, 0.6f, 0.3f);
+        c.Bevel(a, LinearY(kGoldLight, kGoldDark, 3, 29), 3, 0.6f, 0.3f);
     });
     button("IMAGE_UI_BUTTON", 170, 40, kTeal);
     ui("IMAGE_UI_BUTTON_MASK", 170, 40, [](Canvas& c) { c.Fill(RoundRect(4, 4, 162, 32, 14), Radial(kWhite, Hex(0x404040), 85, 20, 90)); c.Opaque(); });
@@ -654,14 +675,17 @@ void AddUi(Builder& b)
         c.Shadow(a, 1, 2, 3, 0.5f);
         c.Bevel(a, LinearY(kGoldLight, kGoldDark, 0, 30), 3, 0.6f, 0.3f);
     });
+    // The box stands in the lower part of its picture, level with its
+    // label, whose baseline is the picture's top + 28: a column of boxes
+    // starts 10 px above the bottom of the slider over it.
     for (bool checked : {false, true})
         ui(checked ? "IMAGE_UI_CHECKBOX_CHECKED" : "IMAGE_UI_CHECKBOX", 32, 32, [=](Canvas& c) {
-            c.Shadow(RoundRect(3, 3, 26, 26, 6), 1, 2, 3, 0.4f);
-            c.Bevel(RoundRect(3, 3, 26, 26, 6), LinearY(kGoldLight, kGoldDark, 3, 29), 3, 0.6f, 0);
-            c.Bevel(RoundRect(7, 7, 18, 18, 4), Solid(kTealDeep), 3, -0.6f, 0);
+            c.Shadow(RoundRect(5, 13, 18, 18, 5), 1, 1, 1.5f, 0.4f);
+            c.Bevel(RoundRect(5, 13, 18, 18, 5), LinearY(kGoldLight, kGoldDark, 13, 31), 2.5f, 0.6f, 0);
+            c.Bevel(RoundRect(8, 16, 12, 12, 3), Solid(kTealDeep), 2, -0.6f, 0);
             if (checked) {
-                Sdf tick = Union(Segment(9, 16, 14, 22, 2.2f), Segment(14, 22, 25, 7, 2.2f));
-                c.Shadow(tick, 1, 1, 2, 0.5f);
+                Sdf tick = Union(Segment(9, 21, 13, 26, 2), Segment(13, 26, 22, 15, 2));
+                c.Shadow(tick, 1, 1, 1.5f, 0.5f);
                 c.Bevel(tick, Solid(Hex(0x9ae060)), 2, 0.6f, 0.3f);
             }
         });
@@ -952,43 +976,50 @@ void AddBricks(Builder& b)
     auto bonus = [&](const std::string& id, int size, std::function<void(Canvas&)> p) {
         b.Add(id, "Bricks", "images/bricks/" + Lower(id) + ".png", size, size, std::move(p));
     };
+    // The five slot icons keep within about 17 px of their cel's middle:
+    // in the slots they grow to full size under the mouse and must stay
+    // inside the panel, and at rest they fill the socket's ring.
     bonus("BRICK_BONUS_BOMB", 48, [](Canvas& c) {
-        c.Shadow(Circle(18, 28, 15), 1.5f, 2, 3, 0.5f);
-        c.Bevel(Circle(18, 28, 15), Radial(Hex(0x6a7078), Hex(0x15181c), 12, 22, 20), 5, 0.6f, 0.3f);
-        c.Bevel(RoundRect(20, 9, 10, 7, 2), Solid(kStone), 2, 0.6f, 0);
-        c.Fill(Segment(27, 10, 36, 4, 1.2f), Solid(kWood));
-        c.Glow(Star(38, 4, 5, 2, 5), Hex(0xffc040), 4, 1);
+        // The body's middle is the bomb cursor's aim point (18, 26).
+        c.Shadow(Circle(19, 27, 12), 1, 1.5f, 2, 0.5f);
+        c.Bevel(Circle(19, 27, 12), Radial(Hex(0x6a7078), Hex(0x15181c), 14, 22, 16), 4, 0.6f, 0.3f);
+        c.Bevel(RoundRect(22, 12, 8, 6, 2), Solid(kStone), 2, 0.6f, 0);
+        c.Fill(Segment(28, 13, 35, 9, 1.2f), Solid(kWood));
+        c.Glow(Star(36, 9, 4, 1.6f, 5), Hex(0xffc040), 3, 1);
     });
     bonus("BRICK_BONUS_PALKA", 48, [](Canvas& c) {
-        Sdf bolt = Polygon({{28, 2}, {10, 26}, {22, 26}, {16, 46}, {38, 18}, {26, 18}, {34, 2}});
-        c.Glow(bolt, Hex(0x80c0ff), 5, 0.6f);
-        c.Bevel(bolt, LinearY(Hex(0xffffff), Hex(0x70b0ff), 2, 46), 3, 0.6f, 0.3f);
+        Sdf bolt = Polygon({{27, 8}, {14, 25}, {22, 25}, {18, 40}, {33, 20}, {25, 20}, {31, 8}});
+        c.Glow(bolt, Hex(0x80c0ff), 3, 0.6f);
+        c.Bevel(bolt, LinearY(Hex(0xffffff), Hex(0x70b0ff), 8, 40), 2.5f, 0.6f, 0.3f);
     });
     bonus("BRICK_BONUS_ROW", 50, [](Canvas& c) {
-        Sdf a = Union(ArrowRight(25, 14, 24, 22), Mirror(ArrowRight(25, 14, 24, 22), 50));
-        c.Shadow(a, 1, 2, 3, 0.5f);
-        c.Bevel(a, LinearY(Hex(0xff9a80), Hex(0xb02010), 14, 36), 3, 0.6f, 0.3f);
-        c.Bevel(Circle(25, 25, 6), Solid(kGoldLight), 2, 0.6f, 0.3f);
+        // Its middle (25, 25) is the row cursor's aim point.
+        Sdf a = Union(ArrowRight(25, 16, 16, 18), Mirror(ArrowRight(25, 16, 16, 18), 50));
+        c.Shadow(a, 1, 1.5f, 2, 0.5f);
+        c.Bevel(a, LinearY(Hex(0xff9a80), Hex(0xb02010), 16, 34), 2.5f, 0.6f, 0.3f);
+        c.Bevel(Circle(25, 25, 5), Solid(kGoldLight), 2, 0.6f, 0.3f);
     });
     bonus("BRICK_BONUS_MAGNIT", 48, [](Canvas& c) {
-        Sdf u = Subtract(Union(Circle(20, 22, 16), RoundRect(4, 22, 32, 20, 1)), Union(Circle(20, 22, 7), RoundRect(13, 22, 14, 24, 1)));
-        Sdf tips = Intersect(u, [](float, float y) { return 34 - y; });
-        c.Shadow(u, 1, 2, 3, 0.5f);
-        c.Bevel(u, LinearY(Hex(0xff6a5a), Hex(0x901810), 6, 42), 3, 0.6f, 0.3f);
-        c.Fill(Subtract(u, [](float, float y) { return 34 - y; }), Solid(Hex(0xd8dde0)));
-        (void)tips;
+        // A horseshoe whose poles, at the bottom left, end about the magnet
+        // cursor's aim point (17, 28).
+        Sdf u = Subtract(Union(Circle(24, 20, 12), RoundRect(12, 20, 24, 15, 1)),
+                         Union(Circle(24, 20, 5.5f), RoundRect(18.5f, 20, 11, 17, 1)));
+        u = Transformed(u, 24, 24, 0.35f, 1);
+        c.Shadow(u, 1, 1.5f, 2, 0.5f);
+        c.Bevel(u, LinearY(Hex(0xff6a5a), Hex(0x901810), 8, 38), 2.5f, 0.6f, 0.3f);
+        c.Fill(Intersect(u, Transformed([](float, float y) { return 29 - y; }, 24, 24, 0.35f, 1)), Solid(Hex(0xd8dde0)));
     });
     bonus("BRICK_BONUS_MIXER", 48, [](Canvas& c) {
         for (int k = 0; k < 2; ++k) {
             float a0 = float(k) * kPi;
-            Sdf arc = Subtract(Intersect(Circle(24, 24, 18), [=](float x, float y) {
-                return -((x - 24) * std::cos(a0) + (y - 24) * std::sin(a0)) + 2;
-            }), Circle(24, 24, 11));
-            c.Shadow(arc, 1, 2, 3, 0.4f);
-            c.Bevel(arc, Solid(k ? BrickColour(7) : BrickColour(5)), 3, 0.6f, 0.3f);
+            Sdf arc = Subtract(Intersect(Circle(24, 24, 14), [=](float x, float y) {
+                return -((x - 24) * std::cos(a0) + (y - 24) * std::sin(a0)) + 1.5f;
+            }), Circle(24, 24, 8.5f));
+            c.Shadow(arc, 1, 1.5f, 2, 0.4f);
+            c.Bevel(arc, Solid(k ? BrickColour(7) : BrickColour(5)), 2.5f, 0.6f, 0.3f);
         }
-        c.Bevel(Polygon({{4, 18}, {14, 28}, {2, 30}}), Solid(BrickColour(7)), 2, 0.6f, 0);
-        c.Bevel(Polygon({{44, 30}, {34, 20}, {46, 18}}), Solid(BrickColour(5)), 2, 0.6f, 0);
+        c.Bevel(Polygon({{8, 20}, {16, 28}, {7, 29}}), Solid(BrickColour(7)), 1.5f, 0.6f, 0);
+        c.Bevel(Polygon({{40, 28}, {32, 20}, {41, 19}}), Solid(BrickColour(5)), 1.5f, 0.6f, 0);
     });
     for (bool right : {false, true})
         bonus(right ? "BRICK_BONUS_ROW_PART_RIGHT" : "BRICK_BONUS_ROW_PART_LEFT", 45, [=](Canvas& c) {
@@ -1169,10 +1200,10 @@ std::vector<std::pair<std::string, std::vector<Placement>>> Scenes()
     // A game in progress: background, board, bricks, frame and panels.
     std::vector<Placement> game = {{"IMAGE_GAME_BACKGROUND_03", 0, 0}, {"IMAGE_BONUS_BACKGROUND", 0, 455},
         {"IMAGE_BOARD_BACKGROUND", 400, 265, 0, true}};
-    for (int i = 0; i < 5; ++i) {
-        const int slot[5][2] = {{178, 86}, {260, 91}, {341, 92}, {420, 89}, {506, 84}};
-        game.push_back({"IMAGE_BONUS_SLOT" + std::to_string(i + 1), slot[i][0], 455 + slot[i][1]});
-        game.push_back({"IMAGE_BONUS_PROGRESS" + std::to_string(i + 1) + "_BACK", slot[i][0] - 21 + 28, 455 + slot[i][1] + 8});
+    for (const bonusslots::SlotRow& row : bonusslots::kRows) {
+        game.push_back({row.slotImage, row.x, 455 + row.y});
+        game.push_back({row.barBackImage, bonusslots::ClickCorner(row.x, row.widgetOffsetX, kSocketWidth) + bonusslots::kBarX,
+            455 + bonusslots::ClickCorner(row.y, row.widgetOffsetY, kDeskHeight - row.y) + bonusslots::kBarY});
     }
     game.push_back({"IMAGE_BONUS_BUTTON_MENU", 696, 455 + 61});
     game.push_back({"IMAGE_BONUS_BUTTON_TOWN", 30, 455 + 55});

@@ -8,18 +8,22 @@
 #include "framework/resources/ResourceHelpers.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/effects/ActionScript.h"
+#include "game/meta/WindowArrowHint.h"
 #include "game/meta/WindowHelp.h"
 #include "game/meta/WindowHowToPlay.h"
 #include "game/meta/WindowLevelCompleted1.h"
 #include "game/meta/WindowLevelCompleted2.h"
 #include "game/meta/WindowOptions.h"
 #include "game/meta/WindowPause.h"
+#include "game/ui/CheckboxCustom.h"
+#include "game/ui/SliderCustom.h"
 #include "game/ui/WindowBase.h"
 #include "tests/game/meta/AppWindowSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -27,6 +31,23 @@ namespace {
 
 using wintest::Backdrop;
 using wintest::WindowApp;
+
+// The rectangle of a picture's pixels that show (alpha at least 128).
+Kivo::Rect InkOf(Kivo::Image* image)
+{
+    auto* memory = dynamic_cast<Kivo::MemoryImage*>(image);
+    if (!memory)
+        return Kivo::Rect(0, 0, 0, 0);
+    const uint32_t* bits = memory->GetBits();
+    int left = memory->mWidth, top = memory->mHeight, right = -1, bottom = -1;
+    for (int y = 0; y < memory->mHeight; ++y)
+        for (int x = 0; x < memory->mWidth; ++x)
+            if ((bits[y * memory->mWidth + x] >> 24) >= 0x80) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    return right < 0 ? Kivo::Rect(0, 0, 0, 0) : Kivo::Rect(left, top, right - left + 1, bottom - top + 1);
+}
 
 class DataSetWindows : public ::testing::Test {
 protected:
@@ -178,6 +199,157 @@ TEST_F(DataSetWindows, ButtonLabelsSitInTheMiddleOfTheirPlates)
             << id << ": letters on rows " << inkTop << " to " << inkBottom << ", plate on rows " << plateTop << " to "
             << plateBottom;
     }
+}
+
+// A hint bubble stands 70 to 130 px from its target along its arrow,
+// wherever the target is on the screen, with the arrow's tip 10 px (plus
+// the caller's distance) off the target and its far end, however it bobs,
+// under the bubble. The arrow points to +x: its last columns are a point on
+// the middle row.
+TEST_F(DataSetWindows, HintBubblesStandClearOfTheirTargetsAndCoverTheArrowsEnd)
+{
+    auto* hint = app.Open<WindowArrowHint2>();
+    hint->mText = "Swap two bricks to make a row of three.";
+    Kivo::MemoryImage* arrow = dynamic_cast<Kivo::MemoryImage*>(hint->mArrowImage);
+    ASSERT_NE(arrow, nullptr);
+    const int length = arrow->mWidth, thickness = arrow->mHeight;
+    int tipRight = -1, tipTop = thickness, tipBottom = -1;
+    for (int x = length - 1; x >= 0 && (tipRight < 0 || x > tipRight - 3); --x)
+        for (int y = 0; y < thickness; ++y)
+            if ((arrow->GetBits()[y * length + x] >> 24) >= 0x80) {
+                tipRight = std::max(tipRight, x);
+                tipTop = std::min(tipTop, y), tipBottom = std::max(tipBottom, y);
+            }
+    EXPECT_GE(tipRight, length - 4) << "the tip reaches the arrow's right end";
+    EXPECT_LE(tipBottom - tipTop, 6) << "the right end is a point";
+    EXPECT_NEAR((tipTop + tipBottom) / 2.0, (thickness - 1) / 2.0, 2.0) << "on the middle row";
+
+    for (int distance : {0, 15})
+        for (int x = 0; x <= 800; x += 80)
+            for (int y = 0; y <= 600; y += 60) {
+                hint->SetTarget(x, y, distance);
+                // From the target toward the window, along the arrow.
+                const double nx = -std::cos(hint->mArrowAngle), ny = std::sin(hint->mArrowAngle);
+                double enter = 0, leave = 1e9;
+                const auto slab = [&](double from, double dir, double low, double high) {
+                    if (std::fabs(dir) < 1e-9) {
+                        if (from < low || from > high)
+                            leave = -1;
+                        return;
+                    }
+                    const double a = (low - from) / dir, b = (high - from) / dir;
+                    enter = std::max(enter, std::min(a, b));
+                    leave = std::min(leave, std::max(a, b));
+                };
+                slab(x, nx, hint->mX, hint->mX + hint->mWidth);
+                slab(y, ny, hint->mY, hint->mY + hint->mHeight);
+                const std::string where = "target (" + std::to_string(x) + ", " + std::to_string(y) + "), distance " +
+                                          std::to_string(distance);
+                ASSERT_LT(enter, leave) << where << ": the arrow's axis meets the window";
+                EXPECT_GE(enter, 70) << where;
+                EXPECT_LE(enter, 130) << where;
+                EXPECT_GE(enter - (10 + distance + 10), 40) << where << ": the arrow shows between tip and bubble";
+                EXPECT_GE(length + distance, enter + 20) << where << ": the bubble covers the arrow's far end";
+                EXPECT_LE(length + 20 + distance, leave) << where;
+            }
+
+    // For looking: bubbles at the corners and edges and at the game's own
+    // hint targets, once the arrow has faded in.
+    const struct {
+        const char* name;
+        int x, y, distance;
+    } shots[] = {{"top_left", 30, 30, 0},     {"top", 400, 20, 0},        {"top_right", 770, 30, 0},
+                 {"right", 780, 300, 0},      {"bottom_right", 770, 570, 0}, {"bottom", 400, 580, 0},
+                 {"bottom_left", 30, 570, 0}, {"left", 20, 300, 0},       {"mode_buttons", 398, 492, 0},
+                 {"turn_arrow", 625, 22, 0},  {"cell", 310, 250, 15}};
+    for (const auto& shot : shots) {
+        hint->SetTarget(shot.x, shot.y, shot.distance);
+        hint->mArrowAppear.mCurrent = 1;
+        Shoot(std::string("hint_") + shot.name);
+    }
+    Close(hint);
+}
+
+// The column of check boxes stands clear of the sound slider over it: each
+// box's ink keeps 4 px from the track's and the thumb's, wherever the thumb
+// stands.
+TEST_F(DataSetWindows, CheckBoxesStandClearOfTheSoundSlider)
+{
+    app.SetBoolean("voice_current", true);
+    auto* options = app.Open<WindowOptions>();
+    const SliderCustom* slider = options->mSoundSlider;
+    ASSERT_NE(slider->mTrackImage, nullptr);
+    ASSERT_NE(slider->mThumbImage, nullptr);
+    const Kivo::Rect track = InkOf(slider->mTrackImage), thumb = InkOf(slider->mThumbImage);
+    const int thumbTop = slider->mY + (slider->mHeight - slider->mThumbImage->mHeight) / 2 + thumb.mY;
+    const int sliderLeft = slider->mX + std::min(track.mX, thumb.mX);
+    const int sliderRight = slider->mX + std::max(track.mX + track.mWidth,
+                                                  slider->mWidth - slider->mThumbImage->mWidth + thumb.mX + thumb.mWidth);
+    const int sliderTop = std::min(slider->mY + track.mY, thumbTop);
+    const int sliderBottom = std::max(slider->mY + track.mY + track.mHeight, thumbTop + thumb.mHeight);
+    for (const CheckboxCustom* box : {options->mCustomCursorBox, options->mFullscreenBox, options->mVoiceBox})
+        for (Kivo::Image* image : {box->mUncheckedImage, box->mCheckedImage}) {
+            const Kivo::Rect ink = InkOf(image);
+            ASSERT_GT(ink.mWidth, 0);
+            const int left = box->mX + ink.mX, top = box->mY + ink.mY;
+            const int apartX = std::max(left - sliderRight, sliderLeft - (left + ink.mWidth));
+            const int apartY = std::max(top - sliderBottom, sliderTop - (top + ink.mHeight));
+            EXPECT_GE(std::max(apartX, apartY), 4)
+                << "box " << box->mId << " at rows " << top << "-" << top + ink.mHeight - 1 << ", columns " << left << "-"
+                << left + ink.mWidth - 1 << "; the slider at rows " << sliderTop << "-" << sliderBottom - 1
+                << ", columns " << sliderLeft << "-" << sliderRight - 1;
+        }
+    app.Steps(2);
+    Shoot("options_boxes");
+    Close(options);
+}
+
+// The how-to-play window's mode titles and the help book's credits caption
+// stand in the middle of their window: the letters' ink (what drawing the
+// text adds to the screen) is centred on it within 2 px.
+TEST_F(DataSetWindows, ModeTitlesAndTheCreditsCaptionStandInTheMiddle)
+{
+    // The columns that differ between two shots of the band.
+    const auto inkMiddle = [](const std::vector<uint32_t>& with, const std::vector<uint32_t>& without, int width) {
+        int left = width, right = -1;
+        for (size_t i = 0; i < with.size(); ++i)
+            if (with[i] != without[i]) {
+                left = std::min(left, int(i % size_t(width)));
+                right = std::max(right, int(i % size_t(width)));
+            }
+        return right < 0 ? -1.0 : (left + right + 1) / 2.0;
+    };
+    const char* titles[] = {"window_howtoplay_caption_swap_mode", "window_howtoplay_caption_group_mode",
+                            "window_howtoplay_caption_chain_mode"};
+    for (int mode : {1, 2, 3}) {
+        Kivo::Rect band;
+        int width = 0;
+        const auto shoot = [&](const std::string& name) {
+            auto* window = app.Open<WindowHowToPlay>();
+            window->mGameType = mode;
+            app.Steps(2);
+            band = Kivo::Rect(window->mX, window->mY + 300 - 40, window->mWidth, 50);
+            width = window->mWidth;
+            const auto shot = Shoot(name, band);
+            Close(window);
+            return shot;
+        };
+        const auto titled = shoot("howtoplay_title_" + std::to_string(mode));
+        app.SetString(titles[mode - 1], L"");
+        const double middle = inkMiddle(titled, shoot("howtoplay_untitled"), band.mWidth);
+        EXPECT_NEAR(middle, width / 2.0, 2.0) << titles[mode - 1];
+    }
+
+    auto* help = app.Open<WindowHelp>();
+    help->KeyDown(39);
+    help->KeyDown(39);
+    app.Steps(30);
+    const Kivo::Rect band(help->mX, help->mY + 45, help->mWidth, 45);
+    const auto captioned = Shoot("help_credits_caption", band);
+    app.SetString("window_helppage_credits", L"");
+    const double middle = inkMiddle(captioned, Shoot("help_credits_uncaptioned", band), band.mWidth);
+    EXPECT_NEAR(middle, help->mWidth / 2.0, 2.0);
+    Close(help);
 }
 
 } // namespace
