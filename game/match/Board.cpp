@@ -28,12 +28,12 @@ Board::Board()
 void Board::Show(bool show, bool animate)
 {
     mShown.SetTarget(show ? 1.0f : 0.0f);
+    // Only an immediate show or hide sets the visibility: an animated show
+    // of a hidden board (a pause ended during its entrance) leaves it hidden
+    // until the entrance shows it at once.
     if (!animate) {
         SetVisible(show);
         Jump(mShown);
-    } else if (show) {
-        // An animated show must become visible to be seen at all.
-        SetVisible(true);
     }
     if (mListener)
         mListener->SetFieldAlpha(mShown.mCurrent);

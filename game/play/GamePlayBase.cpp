@@ -749,7 +749,7 @@ void GamePlayBase::BrickLanded(int, int)
 
 void GamePlayBase::NoMoves()
 {
-    bool full = true, anyPlain = false;
+    bool full = true, anyPlain = false, anyBox = false;
     int freeCount = 0;
     for (int x = 0; x < mWidth; ++x)
         for (int y = 0; y < mWidth; ++y) {
@@ -759,7 +759,9 @@ void GamePlayBase::NoMoves()
                 full = false;
                 continue;
             }
-            if (!IsBoxed(x, y)) {
+            if (IsBoxed(x, y)) {
+                anyBox = true;
+            } else {
                 anyPlain = true;
                 if (!IsChained(x, y))
                     ++freeCount;
@@ -777,8 +779,9 @@ void GamePlayBase::NoMoves()
         shuffle();
         return;
     }
-    // Up to five random boxes, or else chains, are broken so that the board
-    // moves again; a board with neither is shuffled anyway.
+    // Up to five random boxes are broken so that the board moves again; when
+    // the draws miss, they are tried again on the next update. Only a board
+    // without boxes has its chains broken, or else is shuffled anyway.
     auto pick = [this](auto test, auto act) {
         int found = 0;
         for (int k = 0; k < 5; ++k)
@@ -798,7 +801,7 @@ void GamePlayBase::NoMoves()
                          queued[Index(x, y)] = 1;
                          mHitCells.emplace_back(x, y);
                      });
-    if (boxes > 0)
+    if (boxes > 0 || anyBox)
         return;
     int chains = pick([&](int x, int y) { return IsChained(x, y) && !IsBoxed(x, y); },
                       [&](int x, int y) {

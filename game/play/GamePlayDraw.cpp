@@ -36,9 +36,11 @@ void GamePlayDraw::ShakeField(float amount)
 
 void GamePlayDraw::UpdateShake()
 {
-    if (mShake > 0)
+    // The update that brings the amount to 0 or below ends the shaking of
+    // the drawing; the next one puts it at 0 and clears the grid's offset.
+    if (mShake > 0) {
         mShake -= 0.05f;
-    if (mShake <= 0) {
+    } else {
         mShake = 0;
         Grid::Instance()->mShakeX = 0;
         Grid::Instance()->mShakeY = 0;
@@ -75,14 +77,14 @@ void GamePlayDraw::DrawFieldBase(Kivo::Graphics* g)
     mWay.DrawTarget(*g);
     if (!IsRotating()) {
         for (FieldSlot& slot : mSlots)
-            if (slot.brick->GetCode() != 0)
+            if (slot.brick->GetCode() != 0 && slot.brick->mExchange == 0)
                 slot.brick->DrawTop(*g);
     } else {
         // Each brick turns about the board's centre with the board.
         static const float c = static_cast<float>(static_cast<int>(static_cast<float>(Grid::Instance()->GetCellSize()) * 4.5f));
         float a = mFieldAngle - static_cast<float>(GetRotation()) * 3.1415925f / 2;
         for (FieldSlot& slot : mSlots) {
-            if (slot.brick->GetCode() == 0)
+            if (slot.brick->GetCode() == 0 || slot.brick->mExchange != 0)
                 continue;
             float px = 0, py = 0;
             slot.brick->GetDrawPos(px, py);

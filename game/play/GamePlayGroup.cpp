@@ -91,11 +91,7 @@ void GamePlayGroup::CellDown(int x, int y, int button)
         ApplyArmedBonus(x, y);
         return;
     }
-    if (IsInside(mGroupX, mGroupY)) {
-        int hx = mGroupX, hy = mGroupY;
-        CellLeave(hx, hy);
-        CellEnter(hx, hy);
-    }
+    ShowGroupAgain();
     int destroyed = 0, colour = 0;
     for (int cx = 0; cx < mWidth; ++cx)
         for (int cy = 0; cy < mWidth; ++cy) {
@@ -123,10 +119,12 @@ void GamePlayGroup::ClearSelection()
 
 void GamePlayGroup::ShowGroupAgain()
 {
-    if (!IsInside(mGroupX, mGroupY) || GetArmedCursor() != 0)
+    // Leaving and entering the cell again shows the group, or with a bonus
+    // armed its preview, on the bricks that stand there now.
+    if (!IsInside(mGroupX, mGroupY))
         return;
     int hx = mGroupX, hy = mGroupY;
-    ClearMarks();
+    CellLeave(hx, hy);
     CellEnter(hx, hy);
 }
 

@@ -44,19 +44,31 @@ bool LabelScoreCounter::IsCounting() { return mDelay > 0 || mCount.IsMoving(); }
 
 void LabelScoreCounter::SkipToEnd()
 {
-    // Only a count on its way is announced as ended here. One still waiting
-    // out its delay has not started: it tells its listener nothing now, and
-    // a target of 0 still finishes on the next update. A count that was
-    // already announced is not announced twice.
-    if (mListener && mCount.IsMoving()) {
+    // A count still counting, waiting out its delay or on its way, is
+    // announced as ended at once; one already finished is not announced twice.
+    if (mListener && IsCounting()) {
         if (!mStarted)
             mListener->CountStarted(mId);
         mListener->CountFinished(mId);
     }
     mStarted = true;
     mDelay = 0;
+    // The target is settled first, so a target of 0 (which counts to 0.01)
+    // does not move, and report its end again, on the next update.
+    SetCountSpeed();
     mCount.mCurrent = mCount.mTarget;
     mAppear.mSpeed = 0.1f;
+}
+
+void LabelScoreCounter::SetCountSpeed()
+{
+    if (mCount.mTarget == 0) {
+        mCount.SetTarget(0.01f);
+        mCount.mSpeed = 0.05f;
+    } else {
+        // A negative target counts down; its speed is a magnitude all the same.
+        mCount.mSpeed = std::fabs(mCount.mTarget) / kCountSteps;
+    }
 }
 
 void LabelScoreCounter::Update()
@@ -76,13 +88,7 @@ void LabelScoreCounter::UpdateF(float fraction)
             return;
     }
     mSwing.Update(fraction);
-    if (mCount.mTarget == 0) {
-        mCount.SetTarget(0.01f);
-        mCount.mSpeed = 0.05f;
-    } else {
-        // A negative target counts down; its speed is a magnitude all the same.
-        mCount.mSpeed = std::fabs(mCount.mTarget) / kCountSteps;
-    }
+    SetCountSpeed();
     mAppear.mSpeed = 0.05f;
     if (!mStarted) {
         if (mListener)

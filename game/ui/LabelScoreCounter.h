@@ -34,6 +34,9 @@ public:
     void StartCount(int target, float delaySeconds);
     bool IsCounting();
     void SkipToEnd();
+    // Gives the count its speed (every count takes 180 update steps); a
+    // target of 0 becomes a short count to 0.01 so that it still finishes.
+    void SetCountSpeed();
 
     int32_t mId;
     float mDelay = 0; // update steps before the count starts

@@ -65,26 +65,45 @@ TEST(LevelCompletedWindow, CountsUpLineByLineWithTicksThenPraise)
     EXPECT_EQ(window->mResult, Kivo::Dialog::kNoResult);
 }
 
+// A first press ends every count: a counter still counting (in its delay or
+// on its way) appears, if it had not yet, and finishes at once; the all-done
+// sound follows on the next update and a second press closes the window.
 TEST(LevelCompletedWindow, FirstPressSkipsTheCountSecondCloses)
 {
-    WindowApp app;
-    auto* window = app.Open<WindowLevelCompleted2>();
-    window->SetScores(10, 20, 30);
-    RunUpdates(app, 120); // bricks and bonus counting, combo and total still waiting
-    window->ButtonDepress(0);
-    // Counters on their way finish; waiting ones are put on their figures
-    // without a sound.
-    EXPECT_EQ(app.TakeSounds(), (std::vector<std::string>{"SOUND_COUNTER_ITEM_DONE", "SOUND_COUNTER_ITEM_DONE"}));
-    EXPECT_EQ(window->mResult, Kivo::Dialog::kNoResult);
-    EXPECT_FALSE(window->IsCounting());
-    for (LabelScoreCounter* counter : {window->mBricks, window->mBonus, window->mCombo, window->mTotal})
-        EXPECT_EQ(counter->mCount.mCurrent, counter->mCount.mTarget);
-    EXPECT_EQ(window->mLine->mLength.mTarget, 1.0f);
+    const std::vector<std::string> fromTheCombo = {"SOUND_COUNTER_APPEAR", "SOUND_COUNTER_ITEM_DONE",
+                                                   "SOUND_COUNTER_APPEAR", "SOUND_COUNTER_DRAW_LINE",
+                                                   "SOUND_COUNTER_ITEM_DONE"};
+    struct Row {
+        const char* name;
+        int figure; // of each of the three scores
+        int pressAt;
+        std::vector<std::string> atPress;
+    } rows[] = {
+        {"bricks and bonus counting, combo and total waiting", 10, 120,
+         {"SOUND_COUNTER_ITEM_DONE", "SOUND_COUNTER_ITEM_DONE"}},
+        {"all waiting, figures of 0", 0, 10,
+         {"SOUND_COUNTER_APPEAR", "SOUND_COUNTER_ITEM_DONE", "SOUND_COUNTER_APPEAR", "SOUND_COUNTER_ITEM_DONE"}},
+    };
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.atPress.insert(row.atPress.end(), fromTheCombo.begin(), fromTheCombo.end());
+        WindowApp app;
+        auto* window = app.Open<WindowLevelCompleted2>();
+        window->SetScores(row.figure, row.figure * 2, row.figure * 3);
+        RunUpdates(app, row.pressAt);
+        window->ButtonDepress(0);
+        EXPECT_EQ(app.TakeSounds(), row.atPress);
+        EXPECT_EQ(window->mResult, Kivo::Dialog::kNoResult);
+        EXPECT_FALSE(window->IsCounting());
+        for (LabelScoreCounter* counter : {window->mBricks, window->mBonus, window->mCombo, window->mTotal})
+            EXPECT_EQ(static_cast<int>(counter->mCount.mCurrent), static_cast<int>(counter->mCount.mTarget));
+        EXPECT_EQ(window->mLine->mLength.mTarget, 1.0f);
 
-    EXPECT_EQ(RunUpdates(app, 1), (Timeline{{1, "SOUND_COUNTER_ALL_DONE"}}));
-    window->ButtonDepress(0);
-    EXPECT_EQ(window->mResult, 0);
-    EXPECT_TRUE(app.TakeSounds().empty());
+        EXPECT_EQ(RunUpdates(app, 50), (Timeline{{1, "SOUND_COUNTER_ALL_DONE"}}));
+        window->ButtonDepress(0);
+        EXPECT_EQ(window->mResult, 0);
+        EXPECT_TRUE(app.TakeSounds().empty());
+    }
 }
 
 TEST(LevelCompletedWindow, ZeroFiguresStillAppearAndFinish)

@@ -233,6 +233,33 @@ TEST_F(Actions, LightningPrefersBreakableCells)
     EXPECT_EQ(play.Running<GfxFluids>(), 0);
 }
 
+// The mixer holds each exchanged cell 1.0 s, after which its brick may be
+// played again; the brick is not drawn while its picture is still on its
+// way, and is drawn again once every picture has arrived.
+TEST_F(Actions, MixerExchangesAreHeldOneSecond)
+{
+    Group play;
+    play.Paint(std::vector<std::string>(10, Row("1111111111")));
+    play.mHitsLeft = 5; // the level goes on
+    ASSERT_TRUE(play.UseBonus(kBonusMixer, -400, -265));
+    auto count = [&play](auto test) {
+        int n = 0;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                n += test(*play.GetBrick(x, y));
+        return n;
+    };
+    auto hidden = [](const BrickBase& b) { return b.mExchange != 0; };
+    auto busy = [](const BrickBase& b) { return b.IsBusy(); };
+    EXPECT_GT(count(hidden), 40);
+    play.Run(110);
+    EXPECT_EQ(count(busy), 0);
+    EXPECT_GT(count(hidden), 0);
+    play.Run(100);
+    EXPECT_EQ(play.GetEffectCount(), 0);
+    EXPECT_EQ(count(hidden), 0);
+}
+
 TEST_F(Actions, ChainPenaltyChainsAFreeBrick)
 {
     Swap play;

@@ -307,6 +307,33 @@ TEST_F(Base, NoMoves)
     }
 }
 
+// A box among chained bricks: while the random draws miss it, the chains
+// stay and nothing is shuffled; the draws try again on the next update until
+// the box is hit.
+TEST_F(Base, NoMovesWaitsForTheDrawsToFindABox)
+{
+    for (int seed = 1; seed <= 30; ++seed) {
+        Kivo::SeedRandomInt(seed);
+        Swap play;
+        Load(play, Quiet());
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                play.GetBrick(x, y)->SetFlag(x == 6 && y == 3 ? kBrickBox : kBrickChain);
+        int updates = 0;
+        while (play.IsBoxed(6, 3) && updates < 50) {
+            play.Update();
+            ++updates;
+            int chains = 0;
+            for (int y = 0; y < 10; ++y)
+                for (int x = 0; x < 10; ++x)
+                    chains += play.IsChained(x, y);
+            ASSERT_EQ(chains, 99) << "seed " << seed << ", update " << updates;
+            ASSERT_EQ(play.Running<GfxSwirlText>(), 0) << "seed " << seed;
+        }
+        EXPECT_FALSE(play.IsBoxed(6, 3)) << "seed " << seed;
+    }
+}
+
 TEST_F(Base, LandingSoundAtMostOncePerFiveTicks)
 {
     Swap play;

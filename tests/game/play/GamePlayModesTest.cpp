@@ -1,5 +1,6 @@
 #include "tests/game/play/GamePlayTestSupport.h"
 
+#include "game/match/BrickColored.h"
 #include "game/match/LevelMap.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +202,29 @@ TEST_F(Modes, GroupFollowsFallingBricks)
     play.Run(2);
     EXPECT_TRUE(play.GetCellFlags(0, 3) & kCellGroupMark);
     EXPECT_TRUE(play.GetCellFlags(0, 1) & kCellGroupMark);
+}
+
+// With a bomb armed its preview follows the bricks too: a brick that falls
+// into the previewed cells glows once the field has settled.
+TEST_F(Modes, GroupBonusPreviewFollowsFallingBricks)
+{
+    Group play;
+    play.SetColors({ 9 });
+    play.Paint({ "-1 -6", "-2 -6", "-3 -6", "-4 -7", "-5 -8" });
+    play.mHitsLeft = 5; // the level goes on
+    play.UseBonus(kBonusBomb, -1, -1);
+    play.CellEnter(0, 3);
+    auto glows = [&play](int x, int y) { return static_cast<BrickColored*>(play.GetBrick(x, y))->IsStateOn(3); };
+    ASSERT_TRUE(glows(0, 2));
+    ASSERT_FALSE(glows(0, 1));
+    play.DestroyAt(0, 4, 0);
+    play.Settle();
+    play.Run(2);
+    ASSERT_NE(play.GetArmedCursor(), 0);
+    EXPECT_EQ(play.GetBrickCode(0, 2), 2); // fell in from above
+    EXPECT_TRUE(glows(0, 2));
+    EXPECT_TRUE(glows(1, 2));
+    play.CellDown(0, 3, 1); // the right button puts the bonus back
 }
 
 TEST_F(Modes, ChainByClicks)

@@ -14,6 +14,8 @@ using namespace playtest;
 
 namespace {
 
+// After a shake of 1.0 the drawing shakes through the 20th update; the 21st
+// puts the amount at 0 and clears the grid's offset.
 TEST(Presentation, ShakeDiesDown)
 {
     Swap play;
@@ -21,13 +23,13 @@ TEST(Presentation, ShakeDiesDown)
     play.ShakeField(0.7f);
     EXPECT_FLOAT_EQ(play.GetShake(), 1.0f);
     Grid::Instance()->mShakeX = 2;
-    int updates = 0;
-    while (play.GetShake() > 0 && updates < 100) {
+    for (int update = 1; update <= 20; ++update) {
+        EXPECT_GT(play.GetShake(), 0.0f) << update;
         play.UpdateShake();
-        ++updates;
     }
-    EXPECT_GE(updates, 20);
-    EXPECT_LE(updates, 21);
+    EXPECT_EQ(Grid::Instance()->mShakeX, 2);
+    play.UpdateShake();
+    EXPECT_EQ(play.GetShake(), 0.0f);
     EXPECT_EQ(Grid::Instance()->mShakeX, 0);
 }
 

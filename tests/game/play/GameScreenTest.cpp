@@ -28,6 +28,28 @@ TEST_F(GameScreenTest, StartsTheLevelAndBringsTheBoardIn)
     EXPECT_EQ(GamePanelsPtr::Instance()->mTimerPanel, screen->mTimerPanel);
 }
 
+// A pause ended during the entrance shows the board with its animation, but
+// the board stays hidden (not drawn, no clicks) until it has appeared.
+TEST_F(GameScreenTest, APauseDuringTheEntranceLeavesTheBoardHidden)
+{
+    Open();
+    Steps(30);
+    services->mPauseResult = 0; // continue
+    screen->KeyDown(27);
+    ASSERT_TRUE(Has(log, "window pause"));
+    int step = 0;
+    // The timer panel shows up when the board has appeared.
+    for (; step < 400 && !screen->mTimerPanel->mVisible; ++step) {
+        EXPECT_FALSE(screen->mBoard->mVisible) << step;
+        EXPECT_FALSE(screen->mBoard->mMouseVisible) << step;
+        Steps(1);
+    }
+    EXPECT_GT(step, 50);
+    EXPECT_TRUE(screen->mBoard->mVisible);
+    Steps(1);
+    EXPECT_TRUE(screen->mBoard->mMouseVisible);
+}
+
 TEST_F(GameScreenTest, NoLevelLeavesForTheMenuAndNeverTicks)
 {
     std::filesystem::remove(data / "levels/level001.level");

@@ -105,10 +105,10 @@ TEST_F(Counter, ANegativeCountEndsToo)
     EXPECT_EQ(counter.mCount.mCurrent, -180.0f);
 }
 
-// Skipping tells the listener only of a count on its way. One still in its
-// delay has not started: it is put on its target silently, and a target of
-// 0 finishes once on the next update.
-TEST_F(Counter, SkipToEndTellsOnlyWhileTheCountMoves)
+// Skipping ends a count that is still counting, in its delay or on its way:
+// the listener hears it start (unless it already did) and finish, at once.
+// A finished count tells nothing, and a target of 0 finishes only once.
+TEST_F(Counter, SkipToEndTellsWhileCounting)
 {
     struct Case {
         const char* name;
@@ -116,13 +116,13 @@ TEST_F(Counter, SkipToEndTellsOnlyWhileTheCountMoves)
         float delaySeconds;
         int stepsBeforeSkip;
         Log atSkip;   // heard from the start through the skip
-        Log afterIt;  // heard in the updates after the skip
     };
     const Case cases[] = {
-        {"delayed", 500, 1, 0, {}, {}},
-        {"delayed, target 0", 0, 1, 0, {}, {"finished 4"}},
-        {"counting", 500, 0, 10, {"started 4", "finished 4"}, {}},
-        {"finished", 500, 0, 200, {"started 4", "finished 4"}, {}},
+        {"delayed", 500, 1, 0, {"started 4", "finished 4"}},
+        {"delayed, target 0", 0, 1, 0, {"started 4", "finished 4"}},
+        {"counting", 500, 0, 10, {"started 4", "finished 4"}},
+        {"finished", 500, 0, 200, {"started 4", "finished 4"}},
+        {"finished, target 0", 0, 0, 5, {"started 4", "finished 4"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,11 +134,12 @@ TEST_F(Counter, SkipToEndTellsOnlyWhileTheCountMoves)
         app.Steps(c.stepsBeforeSkip);
         fresh.SkipToEnd();
         EXPECT_EQ(heard.log, c.atSkip);
-        EXPECT_EQ(fresh.mCount.mCurrent, static_cast<float>(c.target));
+        EXPECT_EQ(static_cast<int>(fresh.mCount.mCurrent), c.target);
+        EXPECT_FALSE(fresh.IsCounting());
         heard.log.clear();
         app.Steps(5);
-        EXPECT_EQ(heard.log, c.afterIt);
-        EXPECT_FALSE(fresh.IsCounting());
+        EXPECT_TRUE(heard.log.empty());
+        EXPECT_EQ(static_cast<int>(fresh.mCount.mCurrent), c.target);
         app.mManager.RemoveWidget(&fresh);
     }
 }
