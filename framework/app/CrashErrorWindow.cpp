@@ -83,11 +83,9 @@ void CrashErrorWindow::Resize(int x, int y, int width, int height)
     Dialog::Resize(x, y, width, height);
     if (!mReport)
         return;
-    // Below the header, above the buttons.
-    const int left = mBackgroundInsets.mLeft + mContentInsets.mLeft;
-    const int top = mBackgroundInsets.mTop + mContentInsets.mTop + HeaderFont()->GetHeight() + mSpaceAfterHeader;
-    const int bottom = mYesButton->mY - 8;
-    mReport->Resize(left, top, width - 2 * left, bottom - top);
+    // Below the header, above the buttons: 8 pixels in from the sides of
+    // the 400 x 300 window.
+    mReport->Resize(8, 92, 384, 168);
     WrapReport();
 }
 

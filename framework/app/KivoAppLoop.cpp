@@ -48,9 +48,12 @@ void KivoAppBase::StartLoadingThread()
 {
     if (loadingStarted)
         return;
-    loadingStarted = true;
+    // The main thread gives way to the loading thread until the hand-over.
     loadingThrottle = true;
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST);
+    loadingStarted = true;
     if (_beginthread(LoadingThreadEntry, 0, this) == uintptr_t(-1)) {
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
         loadingThrottle = false;
         loadingDone = true;
     }
@@ -353,6 +356,7 @@ bool KivoAppBase::DoUpdateFrames()
     if (screenSaverSuspended)
         return false;
     auto handOver = [this] {
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
         loadingHandedOver = true;
         loadingThrottle = false;
         LoadingThreadCompleted();

@@ -587,7 +587,8 @@ void KivoAppBase::DispatchDeferred(const MSG& msg)
             ClearKeyStates();
             break;
         }
-        if ((key == 'D' || key == 'd') && widgetManager && widgetManager->IsKeyDown(VK_CONTROL) &&
+        // Key codes are virtual keys: 'd' would be the keypad's 4.
+        if (key == 'D' && widgetManager && widgetManager->IsKeyDown(VK_CONTROL) &&
             widgetManager->IsKeyDown(VK_MENU)) {
             debugKeysOn = !debugKeysOn;
         }

@@ -37,6 +37,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace Kivo {
 
@@ -205,10 +206,12 @@ protected:
     bool ApplyAlphaImage(MemoryImage* image, const ImageRes* res);
     bool ApplyAlphaGrid(MemoryImage* image, const ImageRes* res);
     static bool IsLoaded(const BaseRes* res);
-    // LoadResources' first pass. A record that fails is left unloaded and
-    // its failure forgotten: the pass in order that follows fails on the
-    // group's first bad record, with its own text.
-    void LoadImagesAtOnce();
+    // LoadResources' first pass: loads on several threads the images whose
+    // result cannot depend on the order of loading, and returns them. A
+    // record that fails is left unloaded and its failure forgotten: the pass
+    // in order that follows fails on the group's first bad record, with its
+    // own text.
+    std::vector<ImageRes*> LoadImagesAtOnce();
 
     mutable std::recursive_mutex mLock;
     std::set<std::string> mLoadedGroups;

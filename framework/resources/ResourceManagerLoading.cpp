@@ -105,28 +105,35 @@ bool ResourceManager::LoadNextResource()
     return false;
 }
 
-void ResourceManager::LoadImagesAtOnce()
+std::vector<ResourceManager::ImageRes*> ResourceManager::LoadImagesAtOnce()
 {
     if (!mApp || !mApp->ImagesFromManyThreads())
-        return;
+        return {};
+    // The first record of a file and variant reads the shared image, with
+    // its own alpha colour, and only it applies its alpha image or grid; the
+    // later ones get that image as it is. So only a file's first record may
+    // load early, and only a plain one (a failed alpha would leave the image
+    // read but unfinished). A font may read an image file as well: records
+    // after the first font keep their order.
     std::vector<ImageRes*> images;
     {
         std::lock_guard lock(mLock);
         std::set<std::pair<std::string, std::string>> files;
         for (BaseRes* res : *mCurResGroupList) {
-            if (res->mType != ResType_Image || res->mFromProgram || IsLoaded(res))
+            if (res->mType == ResType_Font)
+                break;
+            if (res->mType != ResType_Image || res->mFromProgram)
                 continue;
             auto* image = static_cast<ImageRes*>(res);
-            if (!image->mAlphaImage.empty() || !image->mAlphaGridImage.empty() || image->mPath.empty()
-                || image->mPath[0] == '!')
-                continue;
-            if (files.insert({ StringToUpper(image->mPath), StringToUpper(image->mVariant) }).second)
+            if (files.insert({ StringToUpper(image->mPath), StringToUpper(image->mVariant) }).second
+                && !IsLoaded(res) && image->mAlphaImage.empty() && image->mAlphaGridImage.empty()
+                && !image->mPath.empty() && image->mPath[0] != '!')
                 images.push_back(image);
         }
     }
     const size_t threads = std::min<size_t>(images.size(), std::max(1u, std::thread::hardware_concurrency()));
     if (threads < 2)
-        return;
+        return {};
     std::atomic<size_t> next { 0 };
     const auto work = [&] {
         for (size_t i; (i = next++) < images.size();)
@@ -141,16 +148,24 @@ void ResourceManager::LoadImagesAtOnce()
     std::lock_guard lock(mLock);
     mError.clear();
     mHasFailed = false;
+    return images;
 }
 
 bool ResourceManager::LoadResources(const std::string& group)
 {
     StartLoadResources(group);
-    LoadImagesAtOnce();
+    const std::vector<ImageRes*> early = LoadImagesAtOnce();
     while (LoadNextResource()) {
     }
-    if (mHasFailed)
+    if (mHasFailed) {
+        // Loading in order stops at the failure: what loaded early past it
+        // is let go again.
+        std::lock_guard lock(mLock);
+        for (auto it = mCurResGroupListItr; it != mCurResGroupList->end(); ++it)
+            if (std::find(early.begin(), early.end(), *it) != early.end())
+                (*it)->DeleteResource();
         return false;
+    }
     std::lock_guard lock(mLock);
     mLoadedGroups.insert(group);
     return true;

@@ -8,7 +8,6 @@
 #include <tinyxml.h>
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 using Kivo::GetAudioHost;
@@ -52,7 +51,7 @@ MusicManager::MusicManager()
     for (int song = 0; root && music && song < kTracks; ++song) {
         TiXmlElement* track = root->FirstChildElement(kTrackElements[song]);
         if (const char* file = track ? track->Attribute("file") : nullptr)
-            mFiles[song] = file;
+            music->LoadMusic(song, file);
     }
 }
 
@@ -64,11 +63,8 @@ void MusicManager::SwitchTo(int track)
     if (music)
         music->FadeOut(mCurrentTrack, true, kFadeSpeed);
     mCurrentTrack = track;
-    if (!music)
-        return;
-    if (track >= 0 && track < kTracks && !mFiles[track].empty())
-        music->LoadMusic(track, std::exchange(mFiles[track], {}));
-    music->FadeIn(track, 0, kFadeSpeed, false);
+    if (music)
+        music->FadeIn(track, 0, kFadeSpeed, false);
 }
 
 void MusicManager::PlayMenuMusic()

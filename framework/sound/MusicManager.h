@@ -1,11 +1,9 @@
 #pragma once
 // The game's music: the list "properties/music.xml" read once into song
 // numbers (0 the menu track, 1 to 4 the level tracks) and switched by
-// cross-fading through the application's music interface. A track is loaded
-// when it first plays, so start-up reads the menu track alone.
+// cross-fading through the application's music interface, which opens every
+// listed song when the manager is made.
 #include "framework/core/Singleton.h"
-
-#include <string>
 
 class MusicManager : public Singleton<MusicManager> {
 public:
@@ -33,5 +31,4 @@ private:
     void SwitchTo(int track);
 
     int mCurrentTrack = -1;
-    std::string mFiles[kTracks]; // empty: not in the list, or loaded already
 };

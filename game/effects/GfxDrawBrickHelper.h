@@ -1,7 +1,7 @@
 #pragma once
 // Draws a brick look, a cel of a brick image with its chain, frame and box
-// modifiers, through a transform. The modifier images are looked up once
-// for the whole program. Colour and colourised drawing are the caller's.
+// modifiers, through a transform. The modifier images are looked up by id
+// on every drawn brick. Colour and colourised drawing are the caller's.
 #include <cstdint>
 #include <vector>
 

@@ -71,7 +71,9 @@ MenuScreen::~MenuScreen()
     delete mPanel;
     // Windows clear their instance when they are killed, so only windows
     // still alive are found here.
+    delete WindowOptions::Existing();
     delete WindowProfiles::Existing();
+    delete WindowHelp::Existing();
     delete WindowConfirm::Existing();
     delete WindowConfirm2::Existing();
     delete Town::Existing();

@@ -199,6 +199,7 @@ void TitleScreen::LoadBranding(const std::string& fileName)
         Kivo::MemoryImage* logo = mApp->ddInterface ? new Kivo::DDImage(mApp->ddInterface)
                                                     : new Kivo::MemoryImage(mApp);
         logo->mFilePath = path;
+        logo->mD3DFlags |= 8; // a texture in A8R8G8B8
         logo->SetBits(decoded->mBits, decoded->mWidth, decoded->mHeight);
         mLogos->AddLogo(logo, true);
     }

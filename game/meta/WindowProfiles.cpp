@@ -18,12 +18,6 @@ constexpr int kButtonClose = 0;
 constexpr int kFirstPlate = 1;
 constexpr int kFirstSlotButton = 6;
 
-bool Accelerated()
-{
-    Kivo::WidgetHost* app = Kivo::GetWidgetHost();
-    return app && app->Is3DAccelerated();
-}
-
 bool ShuttingDown()
 {
     Kivo::WidgetHost* app = Kivo::GetWidgetHost();
@@ -100,7 +94,7 @@ void WindowProfiles::RefreshSlots()
 int WindowProfiles::AskProfile(const char* caption, const std::string& name, int progressType,
                                std::string* newName, int* newType)
 {
-    PlayEffect(Accelerated() ? WINDOW_EFFECT_DISAPPEAR : WINDOW_EFFECT_NONE, nullptr);
+    PlayEffect(WINDOW_EFFECT_DISAPPEAR, nullptr);
     WindowNewProfile* window = WindowNewProfile::Instance();
     window->mDialogHeader = GetStringById(caption);
     window->SetUserName(name);
@@ -111,7 +105,7 @@ int WindowProfiles::AskProfile(const char* caption, const std::string& name, int
     *newName = window->GetUserName();
     *newType = window->GetProgressType();
     if (!ShuttingDown())
-        PlayEffect(Accelerated() ? WINDOW_EFFECT_APPEAR : WINDOW_EFFECT_NONE, &WindowBase::OnAppearDone);
+        PlayEffect(WINDOW_EFFECT_APPEAR, &WindowBase::OnAppearDone);
     return result;
 }
 

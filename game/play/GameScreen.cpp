@@ -13,6 +13,10 @@
 #include "game/match/LevelMap.h"
 #include "game/meta/HintsHelper.h"
 #include "game/meta/HintsManager.h"
+#include "game/meta/WindowHelp.h"
+#include "game/meta/WindowHowToPlay.h"
+#include "game/meta/WindowLevelCompleted2.h"
+#include "game/meta/WindowPause.h"
 #include "game/play/BonusPanel.h"
 #include "game/play/ExtraPanel.h"
 #include "game/play/FieldFrame.h"
@@ -89,10 +93,15 @@ GameScreen::~GameScreen()
     delete mTimerPanel;
     delete mScorePanel;
     delete mExtraPanel;
-    // The helpers that hold images and hints of this run go with the
-    // screen that made them.
+    // The windows and helpers that hold images and hints of this run go
+    // with the screen that uses them. Windows clear their instance when they
+    // are killed, so only windows still alive are found here.
+    delete WindowHelp::Existing();
     delete HintsManager::Existing();
     delete HintsHelper::Existing();
+    delete WindowPause::Existing();
+    delete WindowLevelCompleted2::Existing();
+    delete WindowHowToPlay::Existing();
     delete BrickHelper::Existing();
     delete mEffects;
     delete mServices;

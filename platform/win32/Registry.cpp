@@ -256,8 +256,8 @@ std::string FormatValue(const Value& v)
 }
 
 // Lines that cannot be read are skipped: a damaged store loses only them.
-// The file itself is then kept aside (registry.ini.bad) before anything
-// writes over it, and that is said once.
+// The file itself is then kept aside (registry.ini.bad), that is said once,
+// and what could be read is written at once as the new settings file.
 void Store::Load()
 {
     const std::string file = platform::RegistryFilePath();
@@ -290,9 +290,10 @@ void Store::Load()
     if (!damaged)
         return;
     std::string copy, error;
-    if (platform::KeepDamagedFile(file, &copy, &error))
+    if (platform::KeepDamagedFile(file, &copy, &error)) {
         std::fprintf(stderr, "Settings file %s is damaged; kept as %s\n", file.c_str(), copy.c_str());
-    else
+        Write();
+    } else
         std::fprintf(stderr, "Settings file %s is damaged and could not be kept: %s\n", file.c_str(), error.c_str());
 }
 

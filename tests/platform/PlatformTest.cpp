@@ -5,6 +5,7 @@
 #include "platform/headless/HeadlessBackend.h"
 #include "tests/support/ShownDebugOutput.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ThreadPolicy.h"
 
 #include <atomic>
 #include <chrono>
@@ -157,6 +158,32 @@ TEST(Sync, BeginThreadRunsTheProcedureWithItsArgument)
     EXPECT_EQ(shared.value, 42);
     EXPECT_NE(shared.thread, GetCurrentThreadId());
     EXPECT_EQ(_beginthread(nullptr, 0, nullptr), static_cast<uintptr_t>(-1));
+}
+
+// Below normal a thread runs under SCHED_BATCH and comes back to its own
+// policy at normal; a thread it starts runs at normal.
+TEST(Sync, ThreadPriorityBelowNormalIsTheBatchPolicy)
+{
+    using testsupport::ThreadPolicy;
+    std::thread([] {
+        ASSERT_EQ(ThreadPolicy(), SCHED_OTHER);
+        for (int priority : { THREAD_PRIORITY_LOWEST, THREAD_PRIORITY_IDLE, THREAD_PRIORITY_BELOW_NORMAL }) {
+            EXPECT_TRUE(SetThreadPriority(GetCurrentThread(), priority)) << priority;
+            EXPECT_EQ(ThreadPolicy(), SCHED_BATCH) << priority;
+        }
+        std::atomic<int> started { -1 };
+        const auto readPolicy = [](void* p) { *static_cast<std::atomic<int>*>(p) = ThreadPolicy(); };
+        ASSERT_NE(_beginthread(readPolicy, 0, &started), static_cast<uintptr_t>(-1));
+        for (int i = 0; i < 10000 && started == -1; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(started, SCHED_OTHER);
+        // Nothing changes for another thread or above normal.
+        EXPECT_FALSE(SetThreadPriority(nullptr, THREAD_PRIORITY_NORMAL));
+        EXPECT_FALSE(SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL + 1));
+        EXPECT_EQ(ThreadPolicy(), SCHED_BATCH);
+        EXPECT_TRUE(SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL));
+        EXPECT_EQ(ThreadPolicy(), SCHED_OTHER);
+    }).join();
 }
 
 TEST(Paths, DiskPathMatchesEachComponentWithoutCase)

@@ -2,6 +2,7 @@
 #include "platform/win32/Registry.h"
 #include "tests/support/TempDir.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -226,8 +227,9 @@ TEST(RegistryFile, AFolderWhereTheFileShouldBeIsSaidOnce)
 }
 
 // A settings file with lines that cannot be read keeps what it can, is kept
-// aside as registry.ini.bad before anything writes over it, and that is said
-// in one line naming the copy. A file of our own making is left alone.
+// aside as registry.ini.bad, and that is said in one line naming the copy;
+// what was read is the new settings file at once. A file of our own making
+// is left alone.
 TEST_F(Registry, ADamagedFileIsKeptAsideAndSaidOnce)
 {
     testsupport::TempDir dir;
@@ -260,6 +262,15 @@ TEST_F(Registry, ADamagedFileIsKeptAsideAndSaidOnce)
             RegQueryValueExA(key, "B", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
             RegCloseKey(key);
         }
+        std::ifstream rewritten(file, std::ios::binary);
+        const std::string now((std::istreambuf_iterator<char>(rewritten)), std::istreambuf_iterator<char>());
+        char b[32];
+        std::snprintf(b, sizeof b, "\"B\"=dword:%08x", static_cast<unsigned>(c.b));
+        EXPECT_TRUE(rewritten.is_open()) << c.what;
+        if (c.damaged)
+            EXPECT_EQ(now.find(b) != std::string::npos, c.b != 0) << c.what << now;
+        else
+            EXPECT_EQ(now, c.text) << c.what;
         key = Create("Software\\New");
         RegCloseKey(key);
         const std::string err = testing::internal::GetCapturedStderr();

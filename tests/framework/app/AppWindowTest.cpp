@@ -427,6 +427,21 @@ TEST_F(AppWindow, AltEnterSwitchesTheModeUnlessAModeIsForced)
     }
 }
 
+// Ctrl+Alt+D switches the debug keys on and off; the keypad's 4, whose key
+// code is the lower-case letter's, does not.
+TEST_F(AppWindow, CtrlAltDTogglesTheDebugKeys)
+{
+    InitApp();
+    app->widgetManager->KeyDown(VK_CONTROL);
+    app->widgetManager->KeyDown(VK_MENU);
+    const std::pair<WPARAM, bool> presses[] = { { 'D', true }, { 0x64, true }, { 'D', false }, { 0x64, false } };
+    for (auto [key, on] : presses) {
+        Send(WM_KEYDOWN, key);
+        app->ProcessDeferredMessages(false);
+        EXPECT_EQ(app->debugKeysOn, on) << key;
+    }
+}
+
 TEST_F(AppWindow, AltF4ClosesAndOtherAltKeysStayWithTheGame)
 {
     InitApp();

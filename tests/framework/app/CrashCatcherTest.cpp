@@ -554,6 +554,8 @@ TEST_F(CrashReport, WithoutAHostOnlyCloseNow)
     EXPECT_EQ(window->mReport->mLines[1].text, "line 2");
     EXPECT_EQ(window->mWidth, 400);
     EXPECT_EQ(window->mHeight, 300);
+    const Kivo::LineListWidget& box = *window->mReport;
+    EXPECT_EQ((std::vector<int> { box.mX, box.mY, box.mWidth, box.mHeight }), (std::vector<int> { 8, 92, 384, 168 }));
     Press(w, Dialog::ID_YES);
     EXPECT_TRUE(w.Done());
     EXPECT_EQ(app->shutdownCalls, 1);

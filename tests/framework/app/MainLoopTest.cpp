@@ -5,6 +5,7 @@
 #include "platform/win32/Sync.h"
 #include "platform/win32/Time.h"
 #include "tests/support/ShownDebugOutput.h"
+#include "tests/support/ThreadPolicy.h"
 
 #include <algorithm>
 #include <csignal>
@@ -150,6 +151,22 @@ TEST_F(MainLoop, TheLoadingThrottleSleepsNothingForAPassThatOnlySlept)
     // The frame's 10 ms; a pass whose work took less than its sleep owes
     // nothing (computed without sign it would owe 250 ms).
     EXPECT_EQ(backend->clock.SleptMillis() - slept, 10u);
+}
+
+// While the loading thread runs the main thread gives way to it (the batch
+// policy), until the hand-over.
+TEST_F(MainLoop, TheMainThreadGivesWayToTheLoadingThreadUntilTheHandOver)
+{
+    using testsupport::ThreadPolicy;
+    ASSERT_EQ(ThreadPolicy(), SCHED_OTHER);
+    MakeApp(false);
+    app->StartLoadingThread();
+    EXPECT_EQ(ThreadPolicy(), SCHED_BATCH);
+    app->WaitForLoadingThread();
+    for (int i = 0; i < 1000 && !app->loadingHandedOver; ++i)
+        Step(1);
+    EXPECT_TRUE(app->loadingHandedOver);
+    EXPECT_EQ(ThreadPolicy(), SCHED_OTHER);
 }
 
 TEST_F(MainLoop, StartRunsUntilShutdownAndReportsItsFigures)

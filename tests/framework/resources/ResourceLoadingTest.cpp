@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -227,12 +228,16 @@ TEST(ResourceLoadErrors, AnUndecodableArchiveFileNamesTheArchive)
 
 // A group loaded whole decodes its plain images side by side; its images
 // and its error (the group's first bad file, whichever decode fails first)
-// are those of loading one record at a time.
+// are those of loading one record at a time: a file's first record reads it
+// with its alpha colour and applies its alpha, a font reading an image file
+// before an image record does so first, and nothing past a failure stays
+// loaded.
 TEST(ResourceLoadErrors, AWholeGroupLoadsAsOneRecordAtATime)
 {
     for (bool bad : { false, true }) {
         SCOPED_TRACE(bad ? "with bad files" : "all good");
         auto files = FixtureFiles();
+        files.push_back({ "images/ghostmask.tga", MakeTGA(2, 1, { 0xFF000040, 0xFF000020 }) });
         std::string manifest = "<ResourceManifest><Resources id=\"G\"><SetDefaults path=\"images\" idprefix=\"I\"/>";
         for (int i = 0; i < 16; ++i) {
             const std::string name = "n" + std::to_string(i);
@@ -241,19 +246,26 @@ TEST(ResourceLoadErrors, AWholeGroupLoadsAsOneRecordAtATime)
             manifest += "<Image id=\"" + name + "\" path=\"" + name + "\"/>";
             if (i == 3) // the same file again, and one with an alpha image to apply
                 manifest += "<Image id=\"again\" path=\"n3\" mirrorx=\"\"/>"
-                            "<Image id=\"masked\" path=\"masked\" alphaimage=\"mask\"/>";
+                            "<Image id=\"masked\" path=\"masked\" alphaimage=\"mask\"/>"
+                            "<Image id=\"maskfirst\" path=\"masked\" variant=\"v\" alphaimage=\"mask\"/>"
+                            "<Image id=\"maskthen\" path=\"masked\" variant=\"v\"/>"
+                            "<Image id=\"red\" path=\"ghost\" alphacolor=\"FF0000\" alphaimage=\"ghostmask\"/>"
+                            "<Image id=\"green\" path=\"ghost\" alphacolor=\"00FF00\"/>";
         }
+        manifest += "<SetDefaults path=\"fonts\" idprefix=\"F\"/><Font id=\"main\" path=\"main.txt\"/>"
+                    "<Image id=\"sheet\" path=\"main.tga\" nopal=\"\"/>";
         files.push_back({ "g.xml", manifest + "</Resources></ResourceManifest>" });
         PakFixture pak(files);
         struct Result {
             bool ok;
             std::string error;
             std::map<std::string, std::vector<uint32_t>> pixels;
+            std::set<std::string> palettized;
         };
         const auto load = [](bool whole) {
             TestApp app;
             EXPECT_TRUE(app.manager->ParseResourcesFile("g.xml"));
-            Result r { true, {}, {} };
+            Result r { true, {}, {}, {} };
             if (whole) {
                 r.ok = app.manager->LoadResources("G");
             } else {
@@ -264,8 +276,11 @@ TEST(ResourceLoadErrors, AWholeGroupLoadsAsOneRecordAtATime)
             }
             r.error = app.manager->GetErrorText();
             for (const std::string& id : app.manager->GroupIds("G"))
-                if (auto* image = dynamic_cast<MemoryImage*>(app.manager->GetImage(id).ToImage()))
+                if (auto* image = dynamic_cast<MemoryImage*>(app.manager->GetImage(id).ToImage())) {
+                    if (image->mColorTable) // before GetBits, which undoes the palette
+                        r.palettized.insert(id);
                     r.pixels[id].assign(image->GetBits(), image->GetBits() + image->mWidth * image->mHeight);
+                }
             return r;
         };
         const Result whole = load(true), inOrder = load(false);
@@ -273,9 +288,13 @@ TEST(ResourceLoadErrors, AWholeGroupLoadsAsOneRecordAtATime)
         EXPECT_EQ(inOrder.ok, !bad);
         EXPECT_EQ(whole.error, bad ? "Failed to load image: images/n6" : "");
         EXPECT_EQ(whole.error, inOrder.error);
+        EXPECT_EQ(whole.pixels.size(), bad ? 6u + 6u : 23u);
+        EXPECT_EQ(whole.pixels, inOrder.pixels);
+        EXPECT_EQ(whole.palettized, inOrder.palettized);
         if (!bad) {
-            EXPECT_EQ(whole.pixels.size(), 18u);
-            EXPECT_EQ(whole.pixels, inOrder.pixels);
+            EXPECT_EQ(inOrder.pixels.at("Imaskthen"), inOrder.pixels.at("Imaskfirst"));
+            EXPECT_EQ(inOrder.pixels.at("Igreen"), (std::vector<uint32_t>{ 0x40FF0000, 0x20FF0000 }));
+            EXPECT_TRUE(inOrder.palettized.count("Fsheet"));
         }
     }
 }

@@ -78,8 +78,9 @@ protected:
     MusicManager* manager = nullptr;
 };
 
-// Each track of the data set's list is loaded as it first plays, once.
-TEST_F(MusicManagerTest, LoadsTheDataSetsTracksAsTheyFirstPlay)
+// Every track of the data set's list is loaded when the manager is made;
+// playing loads nothing more.
+TEST_F(MusicManagerTest, LoadsTheDataSetsTracksWhenMade)
 {
     PakInterface paks;
     PakInterfaceBase* previous = SetActivePakInterface(&paks);
@@ -88,16 +89,15 @@ TEST_F(MusicManagerTest, LoadsTheDataSetsTracksAsTheyFirstPlay)
     manager = MusicManager::Instance();
     SetActivePakInterface(previous);
 
-    EXPECT_TRUE(music.Take().empty());
+    EXPECT_EQ(music.Take(),
+              (std::vector<std::string> { "LoadMusic 0 music/menu.ogg", "LoadMusic 1 music/level1.ogg",
+                                          "LoadMusic 2 music/level2.ogg", "LoadMusic 3 music/level3.ogg",
+                                          "LoadMusic 4 music/level4.ogg" }));
     EXPECT_TRUE(audio.boxes.empty());
     EXPECT_EQ(manager->GetCurrentTrack(), -1);
     EXPECT_EQ(MusicManager::Instance(), manager);
     manager->PlayMenuMusic();
-    EXPECT_EQ(music.Take(), (std::vector<std::string> { "FadeOut -1 1 " + kSpeed, "LoadMusic 0 music/menu.ogg",
-                                                         "FadeIn 0 0 " + kSpeed + " 0" }));
-    EXPECT_EQ(LoadsOfEveryTrack(),
-              (std::vector<std::string> { "LoadMusic 1 music/level1.ogg", "LoadMusic 2 music/level2.ogg",
-                                          "LoadMusic 3 music/level3.ogg", "LoadMusic 4 music/level4.ogg" }));
+    EXPECT_EQ(music.Take(), (std::vector<std::string> { "FadeOut -1 1 " + kSpeed, "FadeIn 0 0 " + kSpeed + " 0" }));
     EXPECT_TRUE(LoadsOfEveryTrack().empty());
 }
 
@@ -116,8 +116,7 @@ TEST_F(MusicManagerTest, ABrokenListShowsOneErrorAndLoadsWhatItCan)
     };
     for (const Case& c : cases) {
         MakeWith(c.list);
-        EXPECT_TRUE(music.Take().empty());
-        EXPECT_EQ(LoadsOfEveryTrack(), c.loads) << (c.list ? c.list : "no file");
+        EXPECT_EQ(music.Take(), c.loads) << (c.list ? c.list : "no file");
         EXPECT_EQ(audio.boxes, c.box.empty() ? std::vector<std::string> {} : std::vector<std::string> { c.box })
             << (c.list ? c.list : "no file");
         audio.boxes.clear();

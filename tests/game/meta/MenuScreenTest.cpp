@@ -6,6 +6,10 @@
 #include "framework/core/Random.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/meta/Town.h"
+#include "game/meta/WindowConfirm.h"
+#include "game/meta/WindowHelp.h"
+#include "game/meta/WindowOptions.h"
+#include "game/meta/WindowProfiles.h"
 #include "game/profiles/ProfileManager.h"
 #include "platform/Backend.h"
 #include "platform/win32/Registry.h"
@@ -16,6 +20,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -96,6 +101,23 @@ protected:
     testsupport::TempDir data;
     ScriptedMenu* menu = nullptr;
 };
+
+// The windows the menu keeps for later go with it, not yet shown ones too.
+TEST_F(MenuScreenTest, DeletingTheMenuDeletesItsWindows)
+{
+    WindowOptions::Instance();
+    WindowProfiles::Instance();
+    WindowHelp::Instance();
+    WindowConfirm::Instance();
+    WindowConfirm2::Instance();
+    delete std::exchange(menu, nullptr);
+    EXPECT_EQ(WindowOptions::Existing(), nullptr);
+    EXPECT_EQ(WindowProfiles::Existing(), nullptr);
+    EXPECT_EQ(WindowHelp::Existing(), nullptr);
+    EXPECT_EQ(WindowConfirm::Existing(), nullptr);
+    EXPECT_EQ(WindowConfirm2::Existing(), nullptr);
+    EXPECT_EQ(Town::Existing(), nullptr);
+}
 
 TEST_F(MenuScreenTest, WithoutAPlayerPlayExplainsAndStays)
 {

@@ -260,6 +260,7 @@ TEST_F(TitleScreenTest, BrandingLogosNeedTheirChecksum)
     ASSERT_NE(logo.mImage, nullptr);
     EXPECT_EQ(logo.mImage->mWidth, 4);
     EXPECT_EQ(logo.mImage->mFilePath, good);
+    EXPECT_EQ(static_cast<Kivo::MemoryImage*>(logo.mImage)->mD3DFlags, 8u);
 }
 
 } // namespace

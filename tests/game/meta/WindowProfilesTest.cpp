@@ -180,7 +180,7 @@ protected:
     void TearDown() override
     {
         f.app.mOnAppStep = nullptr;
-        f.app.Steps(1);
+        f.app.Steps(21); // running effects end and go
         if (WindowProfiles* window = WindowProfiles::Existing())
             delete window;
         delete ProfileManager::Existing();
@@ -304,7 +304,7 @@ TEST_F(ProfilesTest, AnEmptySlotGetsANewCurrentProfile)
     MakeProfile(1, "ANN", 1);
     ProfileManager* m = ProfileManager::Instance();
     m->SelectSlot(1);
-    f.app.mAccelerated = true;
+    f.app.mAccelerated = false; // the list's effects play on the software display too
     WindowProfiles* w = WindowProfiles::Instance();
     f.app.mManager.AddWidget(w);
     bool cancelShown = false;

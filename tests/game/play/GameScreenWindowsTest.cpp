@@ -4,6 +4,10 @@
 // the screen once it has gone; the level's clock stands while a window keeps
 // the player from the board.
 #include "game/meta/WindowArrowHint.h"
+#include "game/meta/WindowHelp.h"
+#include "game/meta/WindowHowToPlay.h"
+#include "game/meta/WindowLevelCompleted2.h"
+#include "game/meta/WindowPause.h"
 #include "game/play/TimerPanel.h"
 #include "tests/game/meta/WindowTestSupport.h"
 #include "tests/game/play/PlayTestSupport.h"
@@ -319,6 +323,21 @@ TEST_F(GameScreenWindowsTest, TheClockRunsUnderAWindowThatLeavesTheBoardFree)
     Steps(100);
     EXPECT_NEAR(timer->GetTimeLeft(), before - 1.0f, 0.02f);
     app.KillDialog(500);
+}
+
+// The windows the screen keeps for later go with it, not yet shown ones too.
+TEST_F(GameScreenWindowsTest, DeletingTheScreenDeletesItsWindows)
+{
+    EnterScreen();
+    WindowPause::Instance();
+    WindowHelp::Instance();
+    WindowHowToPlay::Instance();
+    WindowLevelCompleted2::Instance();
+    DropScreen();
+    EXPECT_EQ(WindowPause::Existing(), nullptr);
+    EXPECT_EQ(WindowHelp::Existing(), nullptr);
+    EXPECT_EQ(WindowHowToPlay::Existing(), nullptr);
+    EXPECT_EQ(WindowLevelCompleted2::Existing(), nullptr);
 }
 
 } // namespace
