@@ -199,11 +199,16 @@ TEST_F(WindowMessages, AFloodedNoticeInboxNeitherHoldsUpAPassNorGrowsTheQueue)
 {
     // The inbox opens with the window, in the runtime folder of the moment.
     testsupport::TempDir runtime;
+    const char* before = std::getenv("XDG_RUNTIME_DIR");
+    const std::string previous = before ? before : "";
     setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
     DestroyWindow(window);
     window = CreateWindowExA(0, "TestWindow", "t", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, nullptr, nullptr, nullptr,
                              nullptr);
-    unsetenv("XDG_RUNTIME_DIR");
+    if (before)
+        setenv("XDG_RUNTIME_DIR", previous.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
     const UINT id = RegisterWindowMessageA("NotifyFlood");
     Pump({});
 
