@@ -1,4 +1,6 @@
-// Per-tick and per-frame work of the effect list and the image mesh.
+// Per-tick and per-frame work of the effect list, the image mesh and action
+// scripts.
+#include "game/effects/ActionScript.h"
 #include "game/effects/GfxManager.h"
 #include "game/effects/ImageMesh.h"
 #include "game/effects/gfxBase.h"
@@ -7,6 +9,9 @@
 #include "framework/graphics/MemoryImage.h"
 
 #include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -46,5 +51,24 @@ void BM_ImageMeshDraw(benchmark::State& state)
         mesh.Draw(&g);
 }
 BENCHMARK(BM_ImageMeshDraw)->Arg(16)->Arg(32);
+
+// A 6 KB script of 120 objects, each inserting a list that inserts itself
+// twice: read, copied and run for 1,000 updates.
+void BM_RunawayActionScript(benchmark::State& state)
+{
+    std::string text = R"(<action><dataMutList name="s"><addMutList dataRef="s"/><addMutList dataRef="s"/></dataMutList>)";
+    for (int i = 0; i < 120; ++i)
+        text += R"(<object name="a"><addMutList dataRef="s"/></object>)";
+    text += "</action>";
+    for (auto _ : state) {
+        ActionScript script;
+        script.Read(text);
+        std::unique_ptr<ActionScript> copy(script.Clone());
+        for (int update = 0; update < 1000; ++update)
+            copy->Update(1.0f);
+        benchmark::DoNotOptimize(copy->StepCount());
+    }
+}
+BENCHMARK(BM_RunawayActionScript)->Unit(benchmark::kMillisecond);
 
 } // namespace

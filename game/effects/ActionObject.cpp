@@ -6,23 +6,19 @@
 
 #include <cmath>
 
-namespace {
-
-// A script whose steps keep re-inserting lists without ever blocking would
-// otherwise never end its update; the walk stops there for the frame.
-constexpr int kMaxStepVisitsPerUpdate = 100000;
-
-} // namespace
-
 ActionObject::ActionObject(const std::string& name, ActionScript* owner)
     : mName(name), mOwner(owner), mCurrent(mSteps.end())
 {
 }
 
-ActionObject::~ActionObject()
+ActionObject::~ActionObject() { DeleteSteps(); }
+
+void ActionObject::DeleteSteps()
 {
     for (BaseAction* step : mSteps)
         delete step;
+    mSteps.clear();
+    mCurrent = mSteps.end();
 }
 
 ActionObject* ActionObject::Clone(ActionScript* owner) const
@@ -55,11 +51,13 @@ void ActionObject::RemoveStep(StepList::iterator at)
         mCurrent = next;
 }
 
-void ActionObject::Update(float dt)
+bool ActionObject::Update(float dt, int& visitsLeft)
 {
     mClock += dt;
     mCurrent = mSteps.begin();
-    for (int visits = 0; mCurrent != mSteps.end() && visits < kMaxStepVisitsPerUpdate; ++visits) {
+    for (; mCurrent != mSteps.end(); --visitsLeft) {
+        if (visitsLeft <= 0)
+            return false;
         const StepList::iterator self = mCurrent;
         BaseAction* step = *self;
         if (!step) {
@@ -84,6 +82,7 @@ void ActionObject::Update(float dt)
         if (mCurrent == self)
             ++mCurrent;
     }
+    return true;
 }
 
 void ActionObject::Draw(Kivo::Graphics* g, float x, float y, float factor)

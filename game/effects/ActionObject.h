@@ -28,7 +28,11 @@ public:
     // Inserts a clone of the step: mode 0 at the end, 1 at the front, 2 before
     // the current step position, which then points at it.
     void AddMutator(const BaseAction* step, int mode);
-    void Update(float dt);
+    // Walks the steps, visiting at most `visitsLeft` of them and counting
+    // them off it; false when the visits ran out with steps still ahead.
+    bool Update(float dt, int& visitsLeft);
+    // Drops every step; the object keeps its state.
+    void DeleteSteps();
     void Draw(Kivo::Graphics* g, float x, float y, float factor);
 
     std::string mName;

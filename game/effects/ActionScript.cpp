@@ -5,13 +5,6 @@
 
 #include <cmath>
 
-namespace {
-
-// Bounds what a list that re-inserts itself can grow an object's steps to.
-constexpr size_t kMaxObjectSteps = 50000;
-
-} // namespace
-
 ActionScript::~ActionScript()
 {
     for (ActionObject* object : mObjects)
@@ -41,7 +34,7 @@ ActionScript* ActionScript::Clone() const
 bool ActionScript::AddMutList(ActionObject* object, int mode, const std::string& name)
 {
     const StepList& steps = mMutLists[name];
-    if (steps.empty() || object->mSteps.size() + steps.size() > kMaxObjectSteps)
+    if (steps.empty() || StepCount() + steps.size() > kMaxSteps)
         return false;
     if (mode == 0) {
         for (const BaseAction* step : steps)
@@ -57,8 +50,22 @@ void ActionScript::Update(float dt)
 {
     if (std::fabs(mSpeed) < 0.001f)
         return;
-    for (ActionObject* object : mObjects)
-        object->Update(dt * mSpeed);
+    int visitsLeft = kMaxVisitsPerUpdate;
+    for (ActionObject* object : mObjects) {
+        if (!object->Update(dt * mSpeed, visitsLeft)) {
+            for (ActionObject* each : mObjects)
+                each->DeleteSteps();
+            return;
+        }
+    }
+}
+
+size_t ActionScript::StepCount() const
+{
+    size_t count = 0;
+    for (const ActionObject* object : mObjects)
+        count += object->mSteps.size();
+    return count;
 }
 
 void ActionScript::Draw(Kivo::Graphics* g, float x, float y, float factor)

@@ -128,6 +128,7 @@ void ActionScript::Read(const std::string& xml)
         }
     }
 
+    size_t held = 0; // steps past the script's bound are not added
     for (const TiXmlElement* e = root->FirstChildElement("object"); e; e = e->NextSiblingElement("object")) {
         const char* name = e->Attribute("name");
         if (!name)
@@ -135,8 +136,8 @@ void ActionScript::Read(const std::string& xml)
         auto object = std::make_unique<ActionObject>(name, this);
         StepList steps;
         ReadStepList(e, variables, steps);
-        for (const BaseAction* step : steps)
-            object->AddMutator(step, 0);
+        for (auto step = steps.begin(); step != steps.end() && held < kMaxSteps; ++step, ++held)
+            object->AddMutator(*step, 0);
         DeleteSteps(steps);
         mObjects.push_back(object.release());
     }

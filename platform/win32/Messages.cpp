@@ -256,12 +256,25 @@ void SendNotice(const std::string& name, WPARAM wParam, LPARAM lParam)
     close(out);
 }
 
+// One pass takes at most this many notices from the inbox, and none while
+// the queue already holds this many messages: a program flooding the inbox
+// can neither hold a pass up nor grow the queue. What it sends beyond waits
+// in the socket, whose backlog the system bounds, and the sender's further
+// notices are dropped (it sends without waiting).
+constexpr size_t kNoticesPerPass = 16;
+
 void ReceiveNotices()
 {
     WindowState& s = Windows();
     char notice[kMaxNotice + 1];
-    ssize_t n;
-    while (gInbox >= 0 && (n = recv(gInbox, notice, kMaxNotice, MSG_DONTWAIT)) > 0) {
+    for (size_t taken = 0; gInbox >= 0 && taken < kNoticesPerPass && s.queue.size() < kNoticesPerPass; ++taken) {
+        // With MSG_TRUNC a longer datagram gives its whole length, so it is
+        // refused rather than read as its first bytes.
+        const ssize_t n = recv(gInbox, notice, kMaxNotice, MSG_DONTWAIT | MSG_TRUNC);
+        if (n < 0)
+            break;
+        if (size_t(n) > kMaxNotice)
+            continue;
         notice[n] = 0;
         const size_t nameLength = std::strlen(notice);
         uint64_t words[2];

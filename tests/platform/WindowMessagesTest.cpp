@@ -7,6 +7,7 @@
 #include "platform/win32/Messages.h"
 #include "platform/win32/Shell.h"
 #include "platform/win32/Time.h"
+#include "platform/win32/WindowState.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WindowEvents.h"
 
@@ -16,6 +17,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -265,6 +268,61 @@ TEST_F(WindowMessages, ShowingAMinimizedWindowAgainSendsItsSizeMessage)
             sizes.push_back(m.wParam);
     EXPECT_EQ(sizes, (std::vector<WPARAM> { SIZE_MINIMIZED, SIZE_RESTORED }));
     EXPECT_FALSE(IsIconic(window));
+}
+
+TEST_F(WindowMessages, AFloodedNoticeInboxNeitherHoldsUpAPassNorGrowsTheQueue)
+{
+    // The inbox opens with the window, in the runtime folder of the moment.
+    testsupport::TempDir runtime;
+    const char* before = std::getenv("XDG_RUNTIME_DIR");
+    const std::string previous = before ? before : "";
+    setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    DestroyWindow(window);
+    window = CreateWindowExA(0, "TestWindow", "t", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, nullptr, nullptr, nullptr,
+                             nullptr);
+    if (before)
+        setenv("XDG_RUNTIME_DIR", previous.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
+    const UINT id = RegisterWindowMessageA("NotifyFlood");
+    Pump({});
+
+    // Another program of the user sends notices as fast as the socket takes
+    // them, while the program looks at its queue without taking from it.
+    const std::string path = runtime / ("kivo-windows/" + std::to_string(getpid()));
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int out = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    ASSERT_GE(out, 0);
+    char notice[12 + 16] = "NotifyFlood";
+    uint64_t sent = 0;
+    auto flood = [&] {
+        for (uint64_t words[2] = { sent, 7 };; words[0] = ++sent) {
+            std::memcpy(notice + 12, words, sizeof words);
+            if (sendto(out, notice, sizeof notice, 0, reinterpret_cast<sockaddr*>(&address), sizeof address) < 0)
+                return;
+        }
+    };
+    MSG msg;
+    for (int pass = 0; pass < 500; ++pass) {
+        flood();
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        ASSERT_LE(platform::Windows().queue.size(), 20u) << "after pass " << pass;
+    }
+    close(out);
+    ASSERT_GT(sent, 20u);
+
+    // Taken one by one, every notice the socket took comes, in order.
+    uint64_t received = 0;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message != id)
+            continue;
+        EXPECT_EQ(msg.wParam, WPARAM(received));
+        EXPECT_EQ(msg.lParam, 7);
+        ++received;
+    }
+    EXPECT_EQ(received, sent);
 }
 
 TEST(Cursors, WindowsMasksBecomeBackendMasks)

@@ -67,13 +67,31 @@ TEST(ToolCommandLines, DatacheckNamesTheRulesForAnUnknownOne)
     EXPECT_EQ(r.out, "") << "no rule ran";
 }
 
-TEST(ToolCommandLines, Match3simRefusesNumbersItCannotReadAndNamesAMissingArchive)
+TEST(ToolCommandLines, Match3simNamesTheArgumentItRefusesAndAMissingArchive)
 {
-    for (const char* args : { "--seed abc", "--seed 12x", "--seed -1", "--level abc", "--level 3x", "--move-limit x" }) {
-        SCOPED_TRACE(args);
-        Outcome r = RunTool(Tool("match3sim"), args);
+    struct Case {
+        const char* args;
+        const char* says;
+    } cases[] = {
+        { "--seed abc", "--seed abc: the seed is a whole number from 0 to 4294967295" },
+        { "--seed 12x", "--seed 12x: the seed" },
+        { "--seed -1", "--seed -1: the seed" },
+        { "--seed 4294967296", "--seed 4294967296: the seed" },
+        { "--level abc", "--level abc: the level is a whole number from 1 up" },
+        { "--level 0", "--level 0: the level" },
+        { "--mode foo", "--mode foo: the mode is swap, group or chain" },
+        { "--move-limit x", "--move-limit x: the move limit is a whole number from 1 up" },
+        { "--move-limit 0", "--move-limit 0: the move limit" },
+        { "--moves --level", "--level needs a value" },
+        { "--board extra", "unknown argument extra" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Outcome r = RunTool(Tool("match3sim"), c.args);
         EXPECT_EQ(r.code, 2);
         EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind(std::string("match3sim: ") + c.says, 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("usage: match3sim "), std::string::npos) << r.err;
     }
     Outcome r = RunTool(Tool("match3sim"), "--data /nonexistent");
     EXPECT_EQ(r.code, 1);
@@ -103,7 +121,7 @@ TEST(ToolCommandLines, DatagenChecksItsSourceBeforeWriting)
     EXPECT_NE(r.err.find(dir / "src/levels.txt is missing"), std::string::npos) << r.err;
 }
 
-TEST(ToolCommandLines, DatagenRefusesAMalformedXmlFileWithItsLine)
+TEST(ToolCommandLines, DatagenRefusesAMalformedXmlFileOrSettingsFileWithItsLine)
 {
     struct Case {
         const char* text;
@@ -127,6 +145,18 @@ TEST(ToolCommandLines, DatagenRefusesAMalformedXmlFileWithItsLine)
         EXPECT_FALSE(std::filesystem::exists(dir / "out/tree/properties/sub/bad.xml"));
         EXPECT_FALSE(std::filesystem::exists(dir / "out/xml.stamp"));
     }
+
+    // The game's settings file is checked as well before the archives are
+    // packed: a malformed one would start the game on its defaults.
+    TempDir dir;
+    dir.Write("src/config.xml", "<settings>\n  <bool name=\"sound\" val=\"true\">\n</settings>\n");
+    dir.Write("out/tree/properties/a.xml", "<a/>");
+    Outcome r = RunTool(Tool("datagen"), "pack " + dir / "src" + " " + dir / "out");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(dir / "src/config.xml:3: "), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out/config.xml"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "out/main.pak"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "out/pack.stamp"));
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 // Steps: xml, images, fonts (each writes under <output>/tree and touches
 // <output>/<step>.stamp; datagen_audio does the same for sounds, voices and
 // music), pack (builds main.pak,
-// other.pak and voice.pak from the tree and copies config.xml beside them),
+// other.pak and voice.pak from the tree and copies config.xml, once it is
+// found well formed, beside them),
 // sheets (contact sheets of every image and every font under <output>/sheets).
 #include "tools/Usage.h"
 #include "tools/datagen/Art.h"
@@ -106,6 +107,10 @@ bool Xml(const std::string& source, const std::string& tree, std::string& error)
 
 bool Pack(const std::string& source, const std::string& out, std::string& error)
 {
+    // The game reads config.xml at start; one it cannot parse would start it
+    // on its defaults without a word.
+    if (!CheckXml(source + "/config.xml", error))
+        return false;
     const std::string tree = out + "/tree";
     struct Pak { const char* name; std::vector<std::string> folders; };
     const Pak paks[] = {

@@ -47,30 +47,43 @@ int main(int argc, char** argv)
     std::string data = MATCH3SIM_DATA_DIR;
     match3sim::Options options;
     bool board = false;
+    // Names the argument the tool cannot use and why, then gives the usage.
+    auto refuse = [&](const std::string& why) {
+        std::fprintf(stderr, "match3sim: %s\n", why.c_str());
+        return usage.Error();
+    };
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        bool hasValue = i + 1 < argc;
-        if (arg == "--data" && hasValue)
-            data = argv[++i];
-        else if (arg == "--level" && hasValue && ParseNumber(argv[i + 1], options.level))
-            ++i;
-        else if (arg == "--mode" && hasValue)
-            options.mode = ParseMode(argv[++i]);
-        else if (arg == "--seed" && hasValue && ParseNumber(argv[i + 1], options.seed))
-            ++i;
-        else if (arg == "--move-limit" && hasValue && ParseNumber(argv[i + 1], options.moveLimit))
-            ++i;
-        else if (arg == "--no-bonuses")
+        const std::string arg = argv[i];
+        const bool takesValue = arg == "--data" || arg == "--level" || arg == "--mode" || arg == "--seed" ||
+                                arg == "--move-limit";
+        if (takesValue && i + 1 == argc)
+            return refuse(arg + " needs a value");
+        const std::string value = takesValue ? argv[++i] : "";
+        const std::string given = arg + " " + value + ": ";
+        if (arg == "--data")
+            data = value;
+        else if (arg == "--level") {
+            if (!ParseNumber(value.c_str(), options.level) || options.level < 1)
+                return refuse(given + "the level is a whole number from 1 up");
+        } else if (arg == "--mode") {
+            options.mode = ParseMode(value.c_str());
+            if (options.mode == 0)
+                return refuse(given + "the mode is swap, group or chain (or 1, 2, 3)");
+        } else if (arg == "--seed") {
+            if (!ParseNumber(value.c_str(), options.seed))
+                return refuse(given + "the seed is a whole number from 0 to 4294967295");
+        } else if (arg == "--move-limit") {
+            if (!ParseNumber(value.c_str(), options.moveLimit) || options.moveLimit < 1)
+                return refuse(given + "the move limit is a whole number from 1 up");
+        } else if (arg == "--no-bonuses")
             options.useBonuses = false;
         else if (arg == "--moves")
             options.logMoves = true;
         else if (arg == "--board")
             board = true;
         else
-            return usage.Error();
+            return refuse("unknown argument " + arg);
     }
-    if (options.mode == 0 || options.level < 1 || options.moveLimit < 1)
-        return usage.Error();
     match3sim::Result r = match3sim::PlayLevel(data, options);
     for (const std::string& line : r.log)
         std::printf("%s\n", line.c_str());

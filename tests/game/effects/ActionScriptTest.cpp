@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -126,14 +127,12 @@ TEST(ActionScriptRun, TicksRotationColourAndEndlessMove)
     EXPECT_EQ(a.mSteps.size(), 1u);
 }
 
-TEST(ActionScriptRun, ListsInsertInOrderAndLoopsStayBounded)
+TEST(ActionScriptRun, ListsInsertInOrderAndLoop)
 {
     auto script = ReadScript(R"(
         <dataMutList name="step"><mutMoveOffset x="1" y="0" time="0"/><mutMoveOffset x="0" y="1" time="0"/>
             <mutWait time="0.1"/><addMutList dataRef="step"/></dataMutList>
-        <dataMutList name="spin"><addMutList dataRef="spin"/></dataMutList>
-        <object name="a"><addMutList dataRef="missing"/><addMutList dataRef="step"/></object>
-        <object name="b"><addMutList dataRef="spin"/><mutMoveTo x="1" y="1" time="0"/></object>)");
+        <object name="a"><addMutList dataRef="missing"/><addMutList dataRef="step"/></object>)");
     ActionObject& a = Object(*script);
     script->Update(1);
     EXPECT_FLOAT_EQ(a.mPosition[0], 1);
@@ -142,11 +141,57 @@ TEST(ActionScriptRun, ListsInsertInOrderAndLoopsStayBounded)
         script->Update(1);
     EXPECT_FLOAT_EQ(a.mPosition[0], 2);
     EXPECT_EQ(a.mSteps.size(), 2u); // the wait and the re-inserted list
+}
 
-    // A list that only re-inserts itself never blocks; the update still ends.
-    ActionObject& b = Object(*script, 1);
-    script->Update(1);
-    EXPECT_EQ(b.mSteps.size(), 2u);
+// Counts its clones: each is one step a list inserted.
+struct CountedStep : BaseAction {
+    static inline size_t clones = 0;
+    BaseAction* Clone() const override
+    {
+        ++clones;
+        return new CountedStep();
+    }
+};
+
+TEST(ActionScriptRun, ListsThatKeepInsertingListsEndTheWholeScript)
+{
+    // Lists that insert themselves never block. What the whole script holds
+    // and visits is bounded, not what each object does, so the cost does not
+    // grow with the number of objects; the update that reaches the bound
+    // drops every step, and the objects keep their state.
+    struct Case {
+        const char* name;
+        const char* list;
+        int objects;
+    } cases[] = {
+        { "doubling", R"(<addMutList dataRef="s"/><addMutList dataRef="s"/>)", 30 },
+        { "spinning", R"(<addMutList dataRef="s"/>)", 1 },
+        { "wide", R"(<addMutList dataRef="s"/><mutMove x="1" y="0" speed="1"/><mutMove x="1" y="0" speed="1"/>
+                     <mutMove x="1" y="0" speed="1"/><mutMove x="1" y="0" speed="1"/>)", 120 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string body = std::string(R"(<dataMutList name="s">)") + c.list + "</dataMutList>";
+        for (int i = 0; i < c.objects; ++i)
+            body += R"(<object name="a"><mutMoveTo x="3" y="4" time="0"/><addMutList dataRef="s"/></object>)";
+        auto script = ReadScript(body);
+        script->mMutLists["s"].push_back(new CountedStep());
+        CountedStep::clones = 0;
+        for (int frame = 0; frame < 3; ++frame) {
+            script->Update(1);
+            ASSERT_LE(script->StepCount(), ActionScript::kMaxSteps);
+            ASSERT_LE(CountedStep::clones, ActionScript::kMaxSteps + ActionScript::kMaxVisitsPerUpdate);
+        }
+        EXPECT_EQ(script->StepCount(), 0u);
+        EXPECT_FLOAT_EQ(Object(*script).mPosition[1], 4);
+    }
+
+    // The file alone cannot give more steps than the bound either.
+    std::string many = R"(<object name="a">)";
+    for (size_t i = 0; i <= ActionScript::kMaxSteps; ++i)
+        many += "<mutWait/>";
+    auto script = ReadScript(many + "</object>");
+    EXPECT_EQ(script->StepCount(), ActionScript::kMaxSteps);
 }
 
 TEST(ActionScriptRun, SpeedScalesFreezesOrReverses)
@@ -215,9 +260,14 @@ TEST_F(DataSetScripts, TutorialScriptsLoadAndRun)
         EXPECT_FALSE(script->mObjects.empty()) << name;
         EXPECT_FALSE(script->mTextures.empty()) << name;
         EXPECT_GT(script->mWidth, 0) << name;
-        // Ten seconds of frames: the demo loops, so some object is still busy.
-        for (int frame = 0; frame < 1000; ++frame)
+        // Ten seconds of frames: the demo loops, so some object is still
+        // busy, and it holds far fewer steps than a script may.
+        size_t peak = 0;
+        for (int frame = 0; frame < 1000; ++frame) {
             script->Update(1);
+            peak = std::max(peak, script->StepCount());
+        }
+        EXPECT_LT(peak * 20, ActionScript::kMaxSteps) << name;
         bool running = false;
         for (ActionObject* object : script->mObjects)
             running = running || !object->mSteps.empty();
