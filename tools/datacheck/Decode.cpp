@@ -342,23 +342,18 @@ void WithResources(DataSet& data, Report& report, const std::function<void(Decod
 
 } // namespace
 
-// The message and confirm windows write their text in FONT_GOLD wrapped at
-// the width between their side insets, 23 px a line, in a block of at most
-// 130 px above their buttons; a taller text runs under them.
+// The message and confirm windows share one drawing routine: it measures
+// the text in FONT_GOLD wrapped at the window's width less 80, 23 px a line,
+// and stands a block of at most 130 px above the buttons by that height; a
+// taller text starts under the caption and runs under the buttons. (It
+// writes the text 40 px wider than it measures, so the measure is the bound.)
 void WindowTextsFit(DataSet& data, Report& report)
 {
-    struct Window {
-        const char* name;
-        int insets; // left and right together
-        std::vector<const char*> texts;
-    };
-    static const Window windows[] = {
-        {"confirm", 80, {"message_game_start_again", "message_game_start_again2", "delete_profile_question"}},
-        {"message", 40,
-            {"message_game_time_out", "message_game_time_out_in_bonus_game", "message_level_load_failed",
-                "window_newprofile_havenopermission", "message_you_have_to_create_profile", "message_profile_damaged"}},
-    };
-    constexpr int kLineSpacing = 23, kMaxHeight = 130;
+    static const char* const texts[] = {"message_game_start_again", "message_game_start_again2",
+        "delete_profile_question", "message_game_time_out", "message_game_time_out_in_bonus_game",
+        "message_level_load_failed", "window_newprofile_havenopermission", "message_you_have_to_create_profile",
+        "message_profile_damaged"};
+    constexpr int kMeasureInset = 80, kLineSpacing = 23, kMaxHeight = 130;
     WithResources(data, report, [&](DecodingManager& manager, DecodeHost&) {
         Kivo::Font* font = manager.LoadFont("FONT_GOLD");
         Kivo::Image* background = manager.LoadImage("IMAGE_UI_WINDOW_SMALL");
@@ -368,18 +363,15 @@ void WindowTextsFit(DataSet& data, Report& report)
         }
         Kivo::Graphics g;
         g.SetFont(font);
-        for (const Window& window : windows) {
-            const int width = background->GetWidth() - window.insets;
-            for (const char* id : window.texts) {
-                auto text = data.Strings().find(id);
-                if (text == data.Strings().end())
-                    continue; // a missing text is the texts rule's
-                const int height = g.GetWordWrappedHeight(width, text->second, kLineSpacing);
-                if (height > kMaxHeight)
-                    report.push_back(std::string(id) + " is " + std::to_string(height) + " px high in FONT_GOLD at " +
-                                     std::to_string(width) + " px wide (" + window.name + " window), more than " +
-                                     std::to_string(kMaxHeight));
-            }
+        const int width = background->GetWidth() - kMeasureInset;
+        for (const char* id : texts) {
+            auto text = data.Strings().find(id);
+            if (text == data.Strings().end())
+                continue; // a missing text is the texts rule's
+            const int height = g.GetWordWrappedHeight(width, text->second, kLineSpacing);
+            if (height > kMaxHeight)
+                report.push_back(std::string(id) + " is " + std::to_string(height) + " px high in FONT_GOLD at " +
+                                 std::to_string(width) + " px wide, more than " + std::to_string(kMaxHeight));
         }
     });
 }
