@@ -83,10 +83,29 @@ void CrashErrorWindow::Resize(int x, int y, int width, int height)
     Dialog::Resize(x, y, width, height);
     if (!mReport)
         return;
-    // Below the header, above the buttons: 8 pixels in from the sides of
-    // the 400 x 300 window.
+    // The 400 x 300 window's layout, 8 pixels in from its sides: the header
+    // in (8, 8, 384, 84), the report below it, the buttons along the bottom.
     mReport->Resize(8, 92, 384, 168);
+    if (mNoButton) {
+        mYesButton->Resize(8, 268, 188, 24);
+        mNoButton->Resize(204, 268, 188, 24);
+    } else {
+        mYesButton->Resize(8, 268, 384, 24);
+    }
     WrapReport();
+}
+
+void CrashErrorWindow::Draw(Graphics* g)
+{
+    // A window of its own: the ground fills it (the stock dialog's frame,
+    // 12 pixels in, would leave the report and buttons standing over its
+    // edges), and the header is written at the top of its box.
+    g->SetColor(GetColor(DIALOG_COLOR_BKG));
+    g->FillRect(0, 0, mWidth, mHeight);
+    Font* font = HeaderFont();
+    g->SetFont(font);
+    g->SetColor(GetColor(DIALOG_COLOR_HEADER));
+    DrawCenteredLine(g, 8 - font->GetAscentPadding() + font->GetAscent(), mDialogHeader);
 }
 
 void CrashErrorWindow::WrapReport()

@@ -27,6 +27,7 @@ public:
     ~CrashErrorWindow() override;
     bool OffersSend() const { return mOffersSend; }
     void Resize(int x, int y, int width, int height) override;
+    void Draw(Graphics* g) override;
     void ButtonDepress(int id) override;
     void MouseWheel(int delta) override;
 

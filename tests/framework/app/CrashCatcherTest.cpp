@@ -556,6 +556,9 @@ TEST_F(CrashReport, WithoutAHostOnlyCloseNow)
     EXPECT_EQ(window->mHeight, 300);
     const Kivo::LineListWidget& box = *window->mReport;
     EXPECT_EQ((std::vector<int> { box.mX, box.mY, box.mWidth, box.mHeight }), (std::vector<int> { 8, 92, 384, 168 }));
+    const Kivo::DialogButton& close = *window->mYesButton;
+    EXPECT_EQ((std::vector<int> { close.mX, close.mY, close.mWidth, close.mHeight }),
+              (std::vector<int> { 8, 268, 384, 24 }));
     Press(w, Dialog::ID_YES);
     EXPECT_TRUE(w.Done());
     EXPECT_EQ(app->shutdownCalls, 1);
@@ -584,6 +587,9 @@ TEST_F(CrashReport, SendReportCompletesBeforeTheEnd)
     ASSERT_TRUE(error && error->OffersSend());
     EXPECT_EQ(error->mYesButton->mLabel, "Send Report");
     EXPECT_EQ(error->mNoButton->mLabel, "Close Now");
+    EXPECT_EQ((std::vector<int> { error->mYesButton->mX, error->mYesButton->mY, error->mNoButton->mX,
+                                  error->mNoButton->mY, error->mNoButton->mWidth }),
+              (std::vector<int> { 8, 268, 204, 268, 188 }));
     EXPECT_FALSE(error->mYesButton->mDisabled);
     Press(w, Dialog::ID_YES);
 
