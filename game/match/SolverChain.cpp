@@ -37,9 +37,10 @@ bool SolverChain::CanJoin(int x, int y, const BrickBase* reference) const
 
 // Depth-first search for three joinable cells in a row; 255 marks the cells
 // on the current search path. A joker reached from a colour goes on looking
-// for that colour, so red, joker, red is a group. Every branch is searched,
-// also after one has succeeded, so a whole group carries one mark: a branch
-// left unsearched would later count as a move of its own.
+// for that colour, so red, joker, red is a group. The search stops at the
+// first branch that succeeds: only the cells of that path and their joinable
+// neighbours take the move's mark, so a branch of a larger group left
+// unmarked counts again from a later start cell.
 bool SolverChain::Grow(int x, int y, int depth, uint8_t mark, const BrickBase* from)
 {
     const Grid* grid = Grid::Instance();
@@ -52,7 +53,7 @@ bool SolverChain::Grow(int x, int y, int depth, uint8_t mark, const BrickBase* f
         for (int dy = -1; dy <= 1; ++dy) {
             int nx = x + dx, ny = y + dy;
             if (grid->AreNeighbours(x, y, nx, ny) && CanJoin(nx, ny, reference) && GetMark(nx, ny) == 0)
-                found = Grow(nx, ny, depth + 1, mark, reference) || found;
+                found = found || Grow(nx, ny, depth + 1, mark, reference);
         }
     Mark(x, y) = 0;
     if (depth <= 2 && !found)

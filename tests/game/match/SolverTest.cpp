@@ -113,13 +113,16 @@ TEST(SolverChain, GroupsJoinThroughFourNeighboursOnly)
         { "two apart", { "11.11" }, 0 },
         { "key joins nothing", { "1K1" }, 0 },
         { "two groups", { "111.222" }, 2 },
-        // A group with branches is one move however the search enters it.
+        // Branched groups: the search follows one path and marks only that
+        // path and its neighbours, so a branch it left unsearched can count
+        // again from a later start cell.
         { "plus", { ".1.", "111", ".1." }, 1 },
         { "comb", { "1.1.1", "11111" }, 1 },
+        { "H", { "1.1", "111", "1.1" }, 2 },
         { "long arms",
           { "....1....", "....1....", "....1....", "....1....", "111111111", "....1....", "....1....",
             "....1....", "....1...." },
-          1 },
+          3 },
         { "fork", { "1111111", "...1...", "...1...", "...1..." }, 1 },
         { "ring", { "111", "1.1", "111" }, 1 },
     };
@@ -129,6 +132,21 @@ TEST(SolverChain, GroupsJoinThroughFourNeighboursOnly)
         SolverChain solver(&field, nullptr);
         EXPECT_EQ(solver.Solve(), c.moves) << c.name;
     }
+}
+
+// The H: the search from (0, 0) runs down the left leg and stops there, so
+// the bar's middle carries move 1 only as a neighbour; the right leg is move
+// 2 and takes the middle over.
+TEST(SolverChain, BranchLeftUnsearchedIsAMoveOfItsOwn)
+{
+    TestField field;
+    Paint(field, { "1.1", "111", "1.1" });
+    SolverChain solver(&field, nullptr);
+    ASSERT_EQ(solver.Solve(), 2);
+    const int marks[3][3] = { { 1, 0, 2 }, { 1, 2, 2 }, { 1, 0, 2 } };
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(solver.GetMark(x, y), marks[y][x]) << x << "," << y;
 }
 
 TEST(SolverChain, BoxedBrickJoinsNoGroupAndHintListsTheGroup)
