@@ -61,9 +61,6 @@ public:
     float mY = 0;
     float mOffsetX = 0;
     float mOffsetY = 0;
-    // While not 0, the number of the exchange whose picture of this brick is
-    // still on its way here: the field does not draw the brick meanwhile.
-    uint32_t mExchange = 0;
 
 protected:
     uint8_t mCode;

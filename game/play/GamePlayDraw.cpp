@@ -77,14 +77,14 @@ void GamePlayDraw::DrawFieldBase(Kivo::Graphics* g)
     mWay.DrawTarget(*g);
     if (!IsRotating()) {
         for (FieldSlot& slot : mSlots)
-            if (slot.brick->GetCode() != 0 && slot.brick->mExchange == 0)
+            if (slot.brick->GetCode() != 0)
                 slot.brick->DrawTop(*g);
     } else {
         // Each brick turns about the board's centre with the board.
         static const float c = static_cast<float>(static_cast<int>(static_cast<float>(Grid::Instance()->GetCellSize()) * 4.5f));
         float a = mFieldAngle - static_cast<float>(GetRotation()) * 3.1415925f / 2;
         for (FieldSlot& slot : mSlots) {
-            if (slot.brick->GetCode() == 0 || slot.brick->mExchange != 0)
+            if (slot.brick->GetCode() == 0)
                 continue;
             float px = 0, py = 0;
             slot.brick->GetDrawPos(px, py);

@@ -208,28 +208,16 @@ void GamePlayGfx::ShowExchange(int x1, int y1, int x2, int y2, baseCallback* cal
         delete callback;
         return;
     }
-    // The bricks already stand in each other's slots. While their pictures
-    // travel they are not drawn there (so no brick shows twice), but they are
-    // only held as long as the caller holds their cells: a brick can fall or
-    // be taken meanwhile, so the end of the exchange finds its bricks by the
-    // exchange's number, wherever they are.
+    // The bricks already stand in each other's slots and show there at once;
+    // the effect flies their pictures over the board meanwhile. They are
+    // held only as long as the caller holds their cells.
     BrickBase* first = GetBrick(x1, y1);
     BrickBase* second = GetBrick(x2, y2);
-    const uint32_t number = ++mExchangeCount;
     auto* exchange = new GfxBricksExchange(
         static_cast<float>(CentreX(x1)), static_cast<float>(CentreY(y1)), BrickImage(second->GetCode()),
-        static_cast<float>(CentreX(x2)), static_cast<float>(CentreY(y2)), BrickImage(first->GetCode()),
-        new CallCode(
-            [this, number] {
-                for (FieldSlot& slot : mSlots)
-                    if (slot.brick->mExchange == number)
-                        slot.brick->mExchange = 0;
-            },
-            callback));
+        static_cast<float>(CentreX(x2)), static_cast<float>(CentreY(y2)), BrickImage(first->GetCode()), callback);
     first->PlaceAt(x1, y1);
     second->PlaceAt(x2, y2);
-    first->mExchange = number;
-    second->mExchange = number;
     AddEffect(exchange);
 }
 

@@ -92,7 +92,6 @@ public:
 
     GfxManager mBoardEffects;
     GfxManager mOverlayEffects;
-    uint32_t mExchangeCount = 0; // numbers the exchanges (BrickBase::mExchange)
 
 protected:
     bool OnBoard(int x, int y) const { return x >= 0 && y >= 0 && x < mWidth && y < mWidth; }

@@ -1,10 +1,15 @@
 #include "tests/game/play/GamePlayTestSupport.h"
 
+#include "framework/graphics/Graphics.h"
+#include "game/effects/GfxBricksExchange.h"
 #include "game/effects/GfxFluids.h"
+#include "game/match/BrickColored.h"
 #include "game/match/BrickHelper.h"
+#include "tests/support/RecordingImage.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <utility>
 
@@ -233,31 +238,67 @@ TEST_F(Actions, LightningPrefersBreakableCells)
     EXPECT_EQ(play.Running<GfxFluids>(), 0);
 }
 
-// The mixer holds each exchanged cell 1.0 s, after which its brick may be
-// played again; the brick is not drawn while its picture is still on its
-// way, and is drawn again once every picture has arrived.
-TEST_F(Actions, MixerExchangesAreHeldOneSecond)
-{
-    Group play;
-    play.Paint(std::vector<std::string>(10, Row("1111111111")));
-    play.mHitsLeft = 5; // the level goes on
-    ASSERT_TRUE(play.UseBonus(kBonusMixer, -400, -265));
-    auto count = [&play](auto test) {
-        int n = 0;
-        for (int y = 0; y < 10; ++y)
-            for (int x = 0; x < 10; ++x)
-                n += test(*play.GetBrick(x, y));
-        return n;
+// A group game whose coloured bricks log each time the field draws them.
+class DrawnGroup : public Group {
+public:
+    struct Brick : BrickColored {
+        Brick(int code, std::map<const BrickBase*, int>* log) : BrickColored(static_cast<uint8_t>(code)), mLog(log) {}
+        void DrawTop(Kivo::Graphics& g) override
+        {
+            ++(*mLog)[this];
+            BrickColored::DrawTop(g);
+        }
+        std::map<const BrickBase*, int>* mLog;
     };
-    auto hidden = [](const BrickBase& b) { return b.mExchange != 0; };
-    auto busy = [](const BrickBase& b) { return b.IsBusy(); };
-    EXPECT_GT(count(hidden), 40);
+    BrickBase* CreateBrick(int code) override
+    {
+        if (code < 1 || code > 10)
+            return Group::CreateBrick(code);
+        BrickBase* brick = new Brick(code, &drawn);
+        brick->mListener = this;
+        return brick;
+    }
+    std::map<const BrickBase*, int> drawn;
+};
+
+// The mixer holds each exchanged cell 1.0 s, after which its brick may be
+// played again. The bricks stand in their new cells at once and the field
+// draws them there, each once, while their pictures are still flying.
+TEST_F(Actions, MixedBricksAreFreeAfterOneSecondAndDrawnInPlace)
+{
+    DrawnGroup play;
+    play.Paint(std::vector<std::string>(10, Row("1234512345")));
+    play.mHitsLeft = 5; // the level goes on
+    std::vector<const BrickBase*> before;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            before.push_back(play.GetBrick(x, y));
+    ASSERT_TRUE(play.UseBonus(kBonusMixer, -400, -265));
+    int moved = 0;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            moved += play.GetBrick(x, y) != before[static_cast<size_t>(y * 10 + x)];
+    EXPECT_GT(moved, 40);
     play.Run(110);
-    EXPECT_EQ(count(busy), 0);
-    EXPECT_GT(count(hidden), 0);
+    ASSERT_GT(play.Running<GfxBricksExchange>(), 0);
+    RecordingImage screen(800, 600);
+    Kivo::Graphics g(&screen);
+    play.DrawField(&g);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) {
+            EXPECT_TRUE(play.IsSelectableBrick(x, y)) << x << "," << y;
+            const BrickBase* brick = play.GetBrick(x, y);
+            EXPECT_EQ(play.drawn[brick], 1) << x << "," << y;
+            BrickBase home;
+            home.PlaceAt(x, y);
+            float px = 0, py = 0, hx = 0, hy = 0;
+            brick->GetDrawPos(px, py);
+            home.GetDrawPos(hx, hy);
+            EXPECT_EQ(px, hx) << x << "," << y;
+            EXPECT_EQ(py, hy) << x << "," << y;
+        }
     play.Run(100);
     EXPECT_EQ(play.GetEffectCount(), 0);
-    EXPECT_EQ(count(hidden), 0);
 }
 
 TEST_F(Actions, ChainPenaltyChainsAFreeBrick)
