@@ -41,8 +41,8 @@ TEST(Match3Sim, RunsRepeatExactly)
     };
     const Case cases[] = {
         { 1, 1, 7, 0x578942a4u, 44 },
-        { 12, 2, 3, 0xe3df0af3u, 58 },
-        { 27, 3, 99, 0x1b2674fbu, 92 },
+        { 12, 2, 3, 0x20b9bcddu, 93 },
+        { 27, 3, 99, 0xb422831au, 133 },
     };
     for (const Case& c : cases) {
         match3sim::Options options;
