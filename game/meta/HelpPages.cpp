@@ -15,14 +15,38 @@ constexpr float kBoardFactor = 0.75f;
 const Kivo::Color kWhite(255, 255, 255);
 const Kivo::Color kLightCyan(180, 255, 255);
 
-// Word-wrapped, left-aligned text in `color` over a soft shadow one pixel
-// right and down; the height it took.
-int DrawShadowedText(Kivo::Graphics* g, const std::string& text, const Kivo::Rect& box, const Kivo::Color& color)
+// Text drawn by `draw` in the context's colour, whose alpha already carries
+// the alpha scale. The font hands each glyph's colour to the colour setter,
+// which would apply the scale a second time; so the scale stands at 1 while
+// the text is drawn, and a faded page's texts fade exactly as its pictures.
+template <class Draw>
+int DrawFadedText(Kivo::Graphics* g, Draw draw)
 {
-    g->SetColorRGBA(0, 0, 0, 64);
-    g->WriteWordWrapped(Kivo::Rect(box.mX + 1, box.mY + 1, box.mWidth, box.mHeight), text, kLineSpacing, -1);
+    g->PushState();
+    const Kivo::Color color = g->GetColor();
+    g->SetAlphaScale(1.0f);
     g->SetColor(color);
-    return g->WriteWordWrapped(box, text, kLineSpacing, -1);
+    const int height = draw();
+    g->PopState();
+    return height;
+}
+
+// Word-wrapped text at the page's line spacing in the current colour; the
+// height it took.
+int WriteText(Kivo::Graphics* g, const Kivo::Rect& box, const std::string& text, int justification)
+{
+    return DrawFadedText(g, [&] { return g->WriteWordWrapped(box, text, kLineSpacing, justification); });
+}
+
+// Word-wrapped, left-aligned text in the current colour over a soft shadow
+// one pixel right and down; the height it took.
+int DrawShadowedText(Kivo::Graphics* g, const std::string& text, const Kivo::Rect& box)
+{
+    g->PushState();
+    g->SetColorRGBA(0, 0, 0, 64);
+    WriteText(g, Kivo::Rect(box.mX + 1, box.mY + 1, box.mWidth, box.mHeight), text, -1);
+    g->PopState();
+    return WriteText(g, box, text, -1);
 }
 
 // A rule beside its board: at the small scale about the box's corner, the
@@ -31,10 +55,8 @@ void DrawRule(Kivo::Graphics* g, const char* textId, int x, int y)
 {
     g->PushState();
     g->SetScale(kSmallScale, kSmallScale, static_cast<float>(x), static_cast<float>(y));
-    const Kivo::Color color = g->GetColor();
     DrawShadowedText(g, GetStringById(textId),
-                     Kivo::Rect(x, y, static_cast<int>(300 / kSmallScale), static_cast<int>(110 / kSmallScale)),
-                     color);
+                     Kivo::Rect(x, y, static_cast<int>(300 / kSmallScale), static_cast<int>(110 / kSmallScale)));
     g->PopState();
 }
 
@@ -55,7 +77,10 @@ void HelpListBase::DrawCaption(Kivo::Graphics* g, const char* textId, int x)
     g->SetFont(GetFontById("FONT_CAPTION"));
     g->SetColor(kWhite);
     const std::string caption = GetStringById(textId);
-    g->DrawString(caption, x - g->StringWidth(caption) / 2, mTop + 35);
+    DrawFadedText(g, [&] {
+        g->DrawString(caption, x - g->StringWidth(caption) / 2, mTop + 35);
+        return 0;
+    });
 }
 
 HelpListIntro::HelpListIntro()
@@ -85,8 +110,7 @@ void HelpListIntro::Draw(Kivo::Graphics* g)
     DrawCaption(g, "window_helppage_intro", mLeft + mWidth / 2);
     g->SetFont(GetFontById("FONT_GOLD"));
     const int textTop = mTop + 70;
-    const int h = g->WriteWordWrapped(Kivo::Rect(mLeft, textTop, mWidth, mHeight), GetStringById("hb_intro_text1"),
-                                      kLineSpacing, -1);
+    const int h = WriteText(g, Kivo::Rect(mLeft, textTop, mWidth, mHeight), GetStringById("hb_intro_text1"), -1);
 
     const int y1 = textTop + h + 20;
     const int swapHeight = DrawBoard(g, mSwap, mLeft + 20, y1);
@@ -111,8 +135,8 @@ void HelpListTips::Draw(Kivo::Graphics* g)
     const int width = static_cast<int>(mWidth * 1.17647);
     for (int i = 1; i <= 9; ++i) {
         const std::string id = "hb_tips_text" + std::to_string(i);
-        y += DrawShadowedText(g, GetStringById(id.c_str()), Kivo::Rect(mLeft, y, width, mHeight),
-                              i % 2 ? kWhite : kLightCyan);
+        g->SetColor(i % 2 ? kWhite : kLightCyan);
+        y += DrawShadowedText(g, GetStringById(id.c_str()), Kivo::Rect(mLeft, y, width, mHeight));
     }
     g->PopState();
 }
@@ -128,11 +152,8 @@ void HelpListCredits::Draw(Kivo::Graphics* g)
     y += 25;
     const int hideLinks = Kivo::gKivoApp ? Kivo::gKivoApp->GetInteger("hide_links", 0) : 0;
     g->SetFont(GetFontById("FONT_GOLD"));
-    if (hideLinks < 2) {
-        const int h = g->WriteWordWrapped(Kivo::Rect(mLeft, y, mWidth, mHeight), GetStringById("hb_olvane_annotation"),
-                                          kLineSpacing, 0);
-        y += h - 4;
-    }
+    if (hideLinks < 2)
+        y += WriteText(g, Kivo::Rect(mLeft, y, mWidth, mHeight), GetStringById("hb_olvane_annotation"), 0) - 4;
     if (hideLinks == 0)
-        g->WriteWordWrapped(Kivo::Rect(mLeft, y, mWidth, mHeight), GetStringById("hb_olvane_site"), kLineSpacing, 0);
+        WriteText(g, Kivo::Rect(mLeft, y, mWidth, mHeight), GetStringById("hb_olvane_site"), 0);
 }
