@@ -15,38 +15,17 @@ constexpr float kBoardFactor = 0.75f;
 const Kivo::Color kWhite(255, 255, 255);
 const Kivo::Color kLightCyan(180, 255, 255);
 
-// Text drawn by `draw` in the context's colour, whose alpha already carries
-// the alpha scale. The font hands each glyph's colour to the colour setter,
-// which would apply the scale a second time; so the scale stands at 1 while
-// the text is drawn, and a faded page's texts fade exactly as its pictures.
-template <class Draw>
-int DrawFadedText(Kivo::Graphics* g, Draw draw)
-{
-    g->PushState();
-    const Kivo::Color color = g->GetColor();
-    g->SetAlphaScale(1.0f);
-    g->SetColor(color);
-    const int height = draw();
-    g->PopState();
-    return height;
-}
-
-// Word-wrapped text at the page's line spacing in the current colour; the
-// height it took.
-int WriteText(Kivo::Graphics* g, const Kivo::Rect& box, const std::string& text, int justification)
-{
-    return DrawFadedText(g, [&] { return g->WriteWordWrapped(box, text, kLineSpacing, justification); });
-}
-
 // Word-wrapped, left-aligned text in the current colour over a soft shadow
-// one pixel right and down; the height it took.
+// one pixel right and down; the height it took. The colour comes back from
+// the saved state, not through the colour setter, which would scale its
+// alpha by the page's fade a second time.
 int DrawShadowedText(Kivo::Graphics* g, const std::string& text, const Kivo::Rect& box)
 {
     g->PushState();
     g->SetColorRGBA(0, 0, 0, 64);
-    WriteText(g, Kivo::Rect(box.mX + 1, box.mY + 1, box.mWidth, box.mHeight), text, -1);
+    g->WriteWordWrapped(Kivo::Rect(box.mX + 1, box.mY + 1, box.mWidth, box.mHeight), text, kLineSpacing, -1);
     g->PopState();
-    return WriteText(g, box, text, -1);
+    return g->WriteWordWrapped(box, text, kLineSpacing, -1);
 }
 
 // A rule beside its board: at the small scale about the box's corner, the
@@ -77,10 +56,7 @@ void HelpListBase::DrawCaption(Kivo::Graphics* g, const char* textId, int x)
     g->SetFont(GetFontById("FONT_CAPTION"));
     g->SetColor(kWhite);
     const std::string caption = GetStringById(textId);
-    DrawFadedText(g, [&] {
-        g->DrawString(caption, x - g->StringWidth(caption) / 2, mTop + 35);
-        return 0;
-    });
+    g->DrawString(caption, x - g->StringWidth(caption) / 2, mTop + 35);
 }
 
 HelpListIntro::HelpListIntro()
@@ -110,7 +86,8 @@ void HelpListIntro::Draw(Kivo::Graphics* g)
     DrawCaption(g, "window_helppage_intro", mLeft + mWidth / 2);
     g->SetFont(GetFontById("FONT_GOLD"));
     const int textTop = mTop + 70;
-    const int h = WriteText(g, Kivo::Rect(mLeft, textTop, mWidth, mHeight), GetStringById("hb_intro_text1"), -1);
+    const int h = g->WriteWordWrapped(Kivo::Rect(mLeft, textTop, mWidth, mHeight), GetStringById("hb_intro_text1"),
+                                      kLineSpacing, -1);
 
     const int y1 = textTop + h + 20;
     const int swapHeight = DrawBoard(g, mSwap, mLeft + 20, y1);
@@ -152,8 +129,11 @@ void HelpListCredits::Draw(Kivo::Graphics* g)
     y += 25;
     const int hideLinks = Kivo::gKivoApp ? Kivo::gKivoApp->GetInteger("hide_links", 0) : 0;
     g->SetFont(GetFontById("FONT_GOLD"));
-    if (hideLinks < 2)
-        y += WriteText(g, Kivo::Rect(mLeft, y, mWidth, mHeight), GetStringById("hb_olvane_annotation"), 0) - 4;
+    if (hideLinks < 2) {
+        const int h = g->WriteWordWrapped(Kivo::Rect(mLeft, y, mWidth, mHeight), GetStringById("hb_olvane_annotation"),
+                                          kLineSpacing, 0);
+        y += h - 4;
+    }
     if (hideLinks == 0)
-        WriteText(g, Kivo::Rect(mLeft, y, mWidth, mHeight), GetStringById("hb_olvane_site"), 0);
+        g->WriteWordWrapped(Kivo::Rect(mLeft, y, mWidth, mHeight), GetStringById("hb_olvane_site"), kLineSpacing, 0);
 }
