@@ -15,13 +15,16 @@ constexpr float kBoardFactor = 0.75f;
 const Kivo::Color kWhite(255, 255, 255);
 const Kivo::Color kLightCyan(180, 255, 255);
 
-// Word-wrapped, left-aligned text in `color` over a soft shadow one pixel
-// right and down; the height it took.
-int DrawShadowedText(Kivo::Graphics* g, const std::string& text, const Kivo::Rect& box, const Kivo::Color& color)
+// Word-wrapped, left-aligned text in the current colour over a soft shadow
+// one pixel right and down; the height it took. The colour comes back from
+// the saved state, not through the colour setter, which would scale its
+// alpha by the page's fade a second time.
+int DrawShadowedText(Kivo::Graphics* g, const std::string& text, const Kivo::Rect& box)
 {
+    g->PushState();
     g->SetColorRGBA(0, 0, 0, 64);
     g->WriteWordWrapped(Kivo::Rect(box.mX + 1, box.mY + 1, box.mWidth, box.mHeight), text, kLineSpacing, -1);
-    g->SetColor(color);
+    g->PopState();
     return g->WriteWordWrapped(box, text, kLineSpacing, -1);
 }
 
@@ -31,10 +34,8 @@ void DrawRule(Kivo::Graphics* g, const char* textId, int x, int y)
 {
     g->PushState();
     g->SetScale(kSmallScale, kSmallScale, static_cast<float>(x), static_cast<float>(y));
-    const Kivo::Color color = g->GetColor();
     DrawShadowedText(g, GetStringById(textId),
-                     Kivo::Rect(x, y, static_cast<int>(300 / kSmallScale), static_cast<int>(110 / kSmallScale)),
-                     color);
+                     Kivo::Rect(x, y, static_cast<int>(300 / kSmallScale), static_cast<int>(110 / kSmallScale)));
     g->PopState();
 }
 
@@ -111,8 +112,8 @@ void HelpListTips::Draw(Kivo::Graphics* g)
     const int width = static_cast<int>(mWidth * 1.17647);
     for (int i = 1; i <= 9; ++i) {
         const std::string id = "hb_tips_text" + std::to_string(i);
-        y += DrawShadowedText(g, GetStringById(id.c_str()), Kivo::Rect(mLeft, y, width, mHeight),
-                              i % 2 ? kWhite : kLightCyan);
+        g->SetColor(i % 2 ? kWhite : kLightCyan);
+        y += DrawShadowedText(g, GetStringById(id.c_str()), Kivo::Rect(mLeft, y, width, mHeight));
     }
     g->PopState();
 }

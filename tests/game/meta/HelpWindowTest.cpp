@@ -1,5 +1,6 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/resources/ResourceHelpers.h"
 #include "game/effects/ActionObject.h"
 #include "game/effects/ActionScript.h"
 #include "game/effects/ActionScriptManager.h"
@@ -8,11 +9,13 @@
 #include "game/meta/WindowHelp.h"
 #include "game/meta/WindowHowToPlay.h"
 #include "platform/win32/Messages.h"
+#include "tests/game/effects/DrawLog.h"
 #include "tests/game/meta/AppWindowSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,6 +141,70 @@ TEST(HelpBook, CrossFadeBetweenTheNeighboursOfThePosition)
         EXPECT_EQ(fade.a, row.a) << row.current << " to " << row.target;
         EXPECT_EQ(fade.b, row.b) << row.current << " to " << row.target;
         EXPECT_FLOAT_EQ(fade.f, row.f) << row.current << " to " << row.target;
+    }
+}
+
+// What the book sends to the screen with its position at `current` on the
+// way to `target`.
+std::vector<DrawLog::Draw> DrawBook(HelpBook& book, float current, int target)
+{
+    book.mPosition.mCurrent = current;
+    book.mPosition.mTarget = static_cast<float>(target);
+    DrawLog log;
+    Kivo::Graphics g(&log);
+    book.Draw(&g);
+    return log.mDraws;
+}
+
+TEST(HelpBook, EachPageFadesByItsShareOfTheTurn)
+{
+    // Turns of the generated data set's pages: the intro's texts and boards,
+    // the tips' texts and shadows, the credits' texts and logo.
+    struct Row {
+        float current;
+        int target, a, b;
+        float f;
+    } rows[] = {{0.25f, 1, 0, 1, 0.25f}, {1.6f, 2, 1, 2, 0.6f}, {1.3f, 0, 2, 1, 0.7f}};
+    WindowApp app;
+    ASSERT_TRUE(app.LoadDataSet());
+    HelpBook book;
+    for (int i = 0; i < 100; ++i)
+        book.UpdateF(1.0f); // the boards under way
+    // Pictures among the draws: the boards' pieces and the logo.
+    std::vector<const Kivo::Image*> pictures = {GetImageById("IMAGE_UI_OLVANE_LOGO")};
+    auto* intro = dynamic_cast<HelpListIntro*>(book.mPages[0].get());
+    for (ActionScript* script : {intro->mChain, intro->mSwap, intro->mGroup})
+        for (ActionObject* object : script->mObjects)
+            pictures.push_back(object->mImage);
+    for (const Row& row : rows) {
+        // Each page at rest gives every draw its full alpha.
+        const std::vector<DrawLog::Draw> pageA = DrawBook(book, static_cast<float>(row.a), row.a);
+        const std::vector<DrawLog::Draw> pageB = DrawBook(book, static_cast<float>(row.b), row.b);
+        const std::vector<DrawLog::Draw> turn = DrawBook(book, row.current, row.target);
+        ASSERT_FALSE(pageA.empty());
+        ASSERT_FALSE(pageB.empty());
+        ASSERT_EQ(turn.size(), pageA.size() + pageB.size()) << row.current;
+        int faded = 0, fadedPictures = 0;
+        std::string wrong;
+        for (size_t i = 0; i < turn.size(); ++i) {
+            const bool first = i < pageA.size();
+            const DrawLog::Draw& rest = first ? pageA[i] : pageB[i - pageA.size()];
+            // A picture takes the page's scale once, from the colour set
+            // under it; a glyph once more, from the font's colour setter.
+            const float scale = first ? 1 - row.f : row.f;
+            const bool picture = std::count(pictures.begin(), pictures.end(), rest.mImage) > 0;
+            const float alpha = rest.mColor.mAlpha * scale * (picture ? 1 : scale);
+            ASSERT_EQ(turn[i].mImage, rest.mImage) << row.current << " draw " << i;
+            if (std::abs(turn[i].mColor.mAlpha - alpha) <= 2) {
+                ++faded;
+                fadedPictures += picture;
+            }
+            else if (wrong.size() < 200)
+                wrong += " page " + std::to_string(first ? row.a : row.b) + " draw " + std::to_string(i) + ": " +
+                         std::to_string(turn[i].mColor.mAlpha) + " for " + std::to_string(alpha) + ";";
+        }
+        EXPECT_EQ(faded, static_cast<int>(turn.size())) << "at " << row.current << wrong;
+        EXPECT_GT(fadedPictures, 0) << "at " << row.current;
     }
 }
 
