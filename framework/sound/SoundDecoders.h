@@ -16,11 +16,12 @@ struct DecodedSound {
 
 // A WAV file with this program's own chunks: "dep " (the named file must
 // still have the recorded last-write time) and "xor " (a key every data byte
-// is XOR-ed with). The data is cut to what the file holds.
+// is XOR-ed with). A file that ends before every byte its "data" chunk
+// names fails.
 bool DecodeWavSound(const uint8_t* bytes, size_t size, DecodedSound& out);
 // A Sun audio file: 8-bit mu-law becomes 16-bit linear, 8-bit linear
-// becomes unsigned 8-bit. An unknown or oversized data size means the rest
-// of the file.
+// becomes unsigned 8-bit. A file that ends before its data offset plus its
+// data size fails, and so does the unknown data size 0xFFFFFFFF.
 bool DecodeAuSound(const uint8_t* bytes, size_t size, DecodedSound& out);
 int16_t MuLawToLinear(uint8_t code);
 

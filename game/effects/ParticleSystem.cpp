@@ -76,8 +76,11 @@ void ParticleSystem::Update(float dt)
         Step(dt / 100.0f);
         return;
     }
-    // Whole steps of the fixed length; a long stall runs a bounded number.
-    mUpdateResidue += dt / 100.0f;
+    // Whole steps of the fixed length, the residue kept in the update's own
+    // units. A long stall runs a bounded number and drops the rest, which
+    // would otherwise run without end once the step is too small to lower
+    // the residue.
+    mUpdateResidue += dt;
     int steps = 0;
     while (mUpdateResidue >= mUpdateStep && steps < kMaxStepsPerUpdate) {
         Step(mUpdateStep);
@@ -153,9 +156,15 @@ void ParticleSystem::Emit(int count)
         Particle& p = mParticles[mCount++];
         p.age = 0;
         p.terminalAge = std::max(Rand(s.particleLifeMin, s.particleLifeMax), kMinTerminalAge);
+        // A point along the path moved this step, a jitter, then the born
+        // box; one draw at a time, since the draws' order is the game's.
         const float f = Rand(0, 1);
-        p.x = mPrevX + (mX - mPrevX) * f + Rand(-2, 2) + Rand(-s.bornWidth / 2, s.bornWidth / 2);
-        p.y = mPrevY + (mY - mPrevY) * f + Rand(-2, 2) + Rand(-s.bornHeight / 2, s.bornHeight / 2);
+        p.x = mPrevX + (mX - mPrevX) * f;
+        p.y = mPrevY + (mY - mPrevY) * f;
+        p.x += Rand(-2, 2);
+        p.y += Rand(-2, 2);
+        p.x += Rand(-s.bornWidth / 2, s.bornWidth / 2);
+        p.y += Rand(-s.bornHeight / 2, s.bornHeight / 2);
         float angle = s.direction - kPi / 2 + Rand(0, s.spread) - s.spread / 2;
         if (s.relative)
             angle += std::atan2(mPrevY - mY, mPrevX - mX) + kPi / 2;

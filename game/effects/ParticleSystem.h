@@ -27,7 +27,9 @@ public:
     static constexpr float kEndless = -1.0f;
     static constexpr float kBurst = -3.0f;
 
-    // `rate` 0 runs one step per update; otherwise steps of 1/rate seconds.
+    // `rate` 0 runs one step of dt/100 seconds per update. Otherwise steps
+    // are 1/rate seconds long, and one runs each time the dt given to
+    // Update adds up to 1/rate.
     ParticleSystem(const ParticleSystemInfo& info, float rate);
 
     void FireAt(float x, float y);

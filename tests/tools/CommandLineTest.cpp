@@ -67,7 +67,7 @@ TEST(ToolCommandLines, DatacheckNamesTheRulesForAnUnknownOne)
     EXPECT_EQ(r.out, "") << "no rule ran";
 }
 
-TEST(ToolCommandLines, Match3simNamesTheArgumentItRefusesAndAMissingArchive)
+TEST(ToolCommandLines, Match3simNamesTheArgumentItRefusesAndALevelItCannotLoad)
 {
     struct Case {
         const char* args;
@@ -93,9 +93,21 @@ TEST(ToolCommandLines, Match3simNamesTheArgumentItRefusesAndAMissingArchive)
         EXPECT_EQ(r.err.rfind(std::string("match3sim: ") + c.says, 0), 0u) << r.err;
         EXPECT_NE(r.err.find("usage: match3sim "), std::string::npos) << r.err;
     }
-    Outcome r = RunTool(Tool("match3sim"), "--data /nonexistent");
-    EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.out.find("/nonexistent/main.pak"), std::string::npos) << r.out;
+    // A level that cannot be loaded gives its error alone, no result.
+    const struct {
+        const char* args;
+        std::string says;
+    } unloaded[] = {
+        { "--data /nonexistent", "match3sim: level not loaded: cannot read /nonexistent/main.pak\n" },
+        { "--level 41", std::string("match3sim: level not loaded: no level041 in ") + KIVO_DATA_DIR + "/main.pak\n" },
+    };
+    for (const auto& c : unloaded) {
+        SCOPED_TRACE(c.args);
+        Outcome r = RunTool(Tool("match3sim"), c.args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.says);
+    }
 }
 
 TEST(ToolCommandLines, DatagenChecksItsSourceBeforeWriting)

@@ -6,6 +6,8 @@
 //             [--no-bonuses] [--moves] [--board] [--move-limit N]
 //
 // The exit code is 0 when the level was won, 1 otherwise, 2 on bad usage.
+// A level that cannot be loaded prints only its error, on stderr, and exits
+// with 1.
 #include "tools/Usage.h"
 #include "tools/match3sim/Sim.h"
 
@@ -85,6 +87,11 @@ int main(int argc, char** argv)
             return refuse("unknown argument " + arg);
     }
     match3sim::Result r = match3sim::PlayLevel(data, options);
+    // A level that could not be loaded was never played: no result.
+    if (!r.loaded) {
+        std::fprintf(stderr, "match3sim: %s\n", r.end.c_str());
+        return 1;
+    }
     for (const std::string& line : r.log)
         std::printf("%s\n", line.c_str());
     static const char* kBonusNames[7] = { "shuffle", "lightning", "energy", "none", "bomb", "row", "magnet" };

@@ -110,16 +110,54 @@ TEST(ParticleSystem, HugeEmissionsAndZeroLivesStaySafe)
 
 TEST(ParticleSystem, AFixedRateRunsWholeStepsOnly)
 {
-    ParticleSystem s(Info(100, ParticleSystem::kEndless, 100), 10); // steps of 0.1 s
+    // Steps of 0.25 s, one particle each; the residue counts the update's
+    // own units, hundredths of a second.
+    ParticleSystem s(Info(4, ParticleSystem::kEndless, 1000), 4);
     s.FireAt(0, 0);
-    s.Update(5);
+    s.Update(0.125f);
     EXPECT_EQ(s.mCount, 0);
-    s.Update(5);
-    EXPECT_EQ(s.mCount, 10);
-    s.Update(25);
-    EXPECT_EQ(s.mCount, 30);
-    s.Update(1e9f); // a stall runs a bounded number of steps
-    EXPECT_LE(s.mCount, ParticleSystem::kMaxParticles);
+    s.Update(0.125f);
+    EXPECT_EQ(s.mCount, 1);
+    s.Update(1);
+    EXPECT_EQ(s.mCount, 5);
+    EXPECT_EQ(s.mUpdateResidue, 0);
+    s.Update(1e9f); // a stall runs a bounded number of steps and drops the rest
+    EXPECT_EQ(s.mCount, 105);
+    EXPECT_LT(s.mUpdateResidue, s.mUpdateStep);
+}
+
+// A new particle's draws: life, the point along the path, the jitter of x
+// then y, the born box's x then y, then the cone and the speed.
+TEST(ParticleSystem, ANewParticleDrawsItsPlaceInOrder)
+{
+    ParticleSystemInfo info = Info(1, ParticleSystem::kBurst);
+    info.bornWidth = 40;
+    info.bornHeight = 60;
+    info.spread = 1;
+    info.speedMin = 1;
+    info.speedMax = 3;
+    ParticleSystem s(info, 0);
+    s.FireAt(100, 200);
+    s.mPrevX = s.mX; // no path: only the jitter and the born box place it
+    s.mPrevY = s.mY;
+    Kivo::SeedRandomInt(12345);
+    s.Update(1);
+    ASSERT_EQ(s.mCount, 1);
+
+    Kivo::SeedRandomInt(12345);
+    Kivo::RandomFloat(1, 1); // life
+    Kivo::RandomFloat(0, 1); // along the path
+    const float jitterX = Kivo::RandomFloat(-2, 2);
+    const float jitterY = Kivo::RandomFloat(-2, 2);
+    const float bornX = Kivo::RandomFloat(-20, 20);
+    const float bornY = Kivo::RandomFloat(-30, 30);
+    const float angle = -3.14159265f / 2 + Kivo::RandomFloat(0, 1) - 0.5f;
+    const float speed = Kivo::RandomFloat(1, 3);
+    const Particle& p = s.mParticles[0];
+    EXPECT_FLOAT_EQ(p.x, 100 + jitterX + bornX);
+    EXPECT_FLOAT_EQ(p.y, 200 + jitterY + bornY);
+    EXPECT_FLOAT_EQ(p.vx, std::cos(angle) * speed);
+    EXPECT_FLOAT_EQ(p.vy, std::sin(angle) * speed);
 }
 
 TEST(ParticleSystem, ParticlesOnTheSystemsPointGetNoDirection)
