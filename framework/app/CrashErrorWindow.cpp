@@ -8,6 +8,7 @@
 #include "framework/widgets/DialogButton.h"
 #include "framework/widgets/MultiLineEditWidget.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/win32/MessageBox.h"
 #include "platform/win32/Window.h"
 
 #include <vector>
@@ -251,26 +252,6 @@ void CrashProgressWindow::ButtonDepress(int id)
         mFlow.AbortTransfer();
 }
 
-CrashRetryWindow::CrashRetryWindow(CrashReportWindows& flow)
-    : Dialog(nullptr, nullptr, kWindowId, true, "Connection Failed", "Failed to connect to server.", "",
-          BUTTONS_OK_CANCEL)
-    , mFlow(flow)
-{
-    mDialogListener = nullptr;
-    mYesButton->mLabel = "Retry";
-    mNoButton->mLabel = "Cancel";
-    Resize(40, 70, 320, 160);
-}
-
-void CrashRetryWindow::ButtonDepress(int id)
-{
-    Dialog::ButtonDepress(id);
-    if (id == ID_YES)
-        mFlow.Retry();
-    else if (id == ID_NO)
-        mFlow.Finish();
-}
-
 CrashReportWindows::CrashReportWindows(KivoAppBase& app, CrashCatcher& catcher, bool hasApp)
     : app(app)
     , catcher(catcher)
@@ -339,7 +320,10 @@ void CrashReportWindows::Poll()
         break;
     default:
         transfer.Reset();
-        Show(new CrashRetryWindow(*this), "Connection Failed");
+        if (MessageBoxA(app.hwnd, "Failed to connect to server.", "Connection Failed", MB_RETRYCANCEL) == IDRETRY)
+            Retry();
+        else
+            Finish();
         break;
     }
 }

@@ -107,17 +107,6 @@ private:
     CrashReportWindows& mFlow;
 };
 
-class CrashRetryWindow : public Dialog {
-public:
-    static constexpr int kWindowId = 0x5EF;
-
-    explicit CrashRetryWindow(CrashReportWindows& flow);
-    void ButtonDepress(int id) override;
-
-private:
-    CrashReportWindows& mFlow;
-};
-
 class CrashReportWindows {
 public:
     // `hasApp`: the crashed program had its application object, without
@@ -130,7 +119,8 @@ public:
     void ShowDetails();
     // Takes the user's text (at most 8192 characters) and sends the report.
     void Submit(const std::string& userText);
-    // Reads the transfer: done or aborted ends, a failure asks to retry.
+    // Reads the transfer: done or aborted ends; a failure asks in a message
+    // box whether to try again.
     void Poll();
     void Retry();
     void AbortTransfer();

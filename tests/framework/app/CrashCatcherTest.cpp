@@ -304,6 +304,7 @@ TEST(CrashCatcher, AReportThatCannotBeWrittenSaysSo)
 
 #include "framework/app/CrashErrorWindow.h"
 #include "framework/app/DemoDialogs.h"
+#include "platform/win32/MessageBox.h"
 #include "platform/audio/Mixer.h"
 #include "platform/ddraw/DDraw.h"
 #include "platform/win32/Modules.h"
@@ -634,17 +635,18 @@ TEST_F(CrashReport, FailedConnectionOffersARetry)
     CrashReportWindows w(*app, c, true);
     w.Submit(std::string(9000, 'x'));
     EXPECT_EQ(c.userText.size(), 8192u);
+    // Retry sends again, which fails again; Cancel then ends.
+    backend->boxes.Script({ IDRETRY, IDCANCEL });
     Progress(w);
-    ASSERT_EQ(w.Showing(), Kivo::CrashRetryWindow::kWindowId);
-    EXPECT_EQ(Showing(w)->mDialogHeader, "Connection Failed");
-    EXPECT_EQ(Showing(w)->mDialogLines, "Failed to connect to server.");
-    EXPECT_EQ(Showing(w)->mYesButton->mLabel, "Retry");
-    EXPECT_EQ(c.transfer.result, Kivo::HTTPTransfer::RESULT_NOT_STARTED) << "reset for the next attempt";
-    Press(w, Dialog::ID_YES);
-    Progress(w);
-    ASSERT_EQ(w.Showing(), Kivo::CrashRetryWindow::kWindowId) << "the retry failed again";
-    Press(w, Dialog::ID_NO);
     EXPECT_TRUE(w.Done());
+    EXPECT_EQ(c.transfer.result, Kivo::HTTPTransfer::RESULT_NOT_STARTED) << "reset after each failure";
+    const auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const auto& box : boxes) {
+        EXPECT_EQ(box.caption, "Connection Failed");
+        EXPECT_EQ(box.text, "Failed to connect to server.");
+        EXPECT_EQ(box.type, MB_RETRYCANCEL);
+    }
 }
 
 TEST_F(CrashReport, ProgressDotsCountSecondsAndAbortEnds)
