@@ -3,10 +3,12 @@
 #include "framework/app/CrashCatcher.h"
 #include "framework/app/DemoDialogs.h"
 #include "framework/app/KivoAppBase.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/SysFont.h"
 #include "framework/widgets/DialogButton.h"
-#include "framework/widgets/EditWidget.h"
+#include "framework/widgets/MultiLineEditWidget.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/win32/MessageBox.h"
 #include "platform/win32/Window.h"
 
 #include <vector>
@@ -47,21 +49,79 @@ std::vector<std::string> WrapLines(const std::string& text, Font& font, int widt
     return lines;
 }
 
+// The window's buttons in a system font of `points` points.
+void UseButtonFont(Dialog& window, const char* face, int points, bool bold)
+{
+    SysFont font(face, points, bold);
+    window.SetButtonFont(&font);
+}
+
+// The program's window behind the report's windows.
+class CrashGround : public Widget {
+public:
+    void Draw(Graphics* g) override
+    {
+        g->SetColorRGBA(0, 0, 0, 255);
+        g->FillRect(0, 0, mWidth, mHeight);
+    }
+};
+
 } // namespace
 
+CrashWindow::CrashWindow(int id, const std::string& text, const std::string& footer, int buttonMode)
+    : Dialog(nullptr, nullptr, id, true, text, "", footer, buttonMode)
+{
+    mDialogListener = nullptr;
+}
+
+void CrashWindow::Draw(Graphics* g)
+{
+    g->SetColor(GetColor(DIALOG_COLOR_BKG));
+    g->FillRect(0, 0, mWidth, mHeight);
+    g->SetFont(HeaderFont());
+    g->SetColor(GetColor(DIALOG_COLOR_HEADER));
+    DrawWordWrapped(g, mDialogHeader, mTextRect, -1, mTextJustify);
+}
+
+void CrashWindow::MouseDownButton(int, int, int, int) {}
+
+void CrashWindow::MouseUpButton(int, int, int, int) {}
+
+void CrashWindow::MouseDrag(int, int) {}
+
+CrashBoxWindow::CrashBoxWindow(int id, const std::string& text, const std::string& footer, int buttonMode)
+    : CrashWindow(id, text, footer, buttonMode)
+{
+    mTextRect = Rect(8, 8, 384, 84);
+    mHeaderFont = new SysFont("Arial", 9, true);
+    UseButtonFont(*this, "Tahoma", 10, true);
+}
+
+void CrashBoxWindow::Resize(int x, int y, int width, int height)
+{
+    Dialog::Resize(x, y, width, height);
+    if (mBox)
+        mBox->Resize(8, 92, 384, 168);
+    if (mNoButton) {
+        mYesButton->Resize(8, 268, 188, 24);
+        mNoButton->Resize(204, 268, 188, 24);
+    } else if (mYesButton) {
+        mYesButton->Resize(8, 268, 384, 24);
+    }
+}
+
 CrashErrorWindow::CrashErrorWindow(CrashReportWindows& flow)
-    : Dialog(nullptr, nullptr, kWindowId, true, "An unexpected error has occured!", "", "Close Now",
+    : CrashBoxWindow(kWindowId, "An unexpected error has occured!", "Close Now",
           Offers(flow) ? BUTTONS_OK_CANCEL : BUTTONS_FOOTER)
     , mReport(nullptr)
     , mFlow(flow)
     , mOffersSend(Offers(flow))
 {
-    mDialogListener = nullptr;
-    mContentInsets = Insets { 14, 10, 14, 14 };
     // The report in a small fixed-pitch face, as it reads in "crash.txt".
     mLinesFont = new SysFont("Courier New", 8);
     mReport = new LineListWidget(mLinesFont);
     mReport->mWantsFocus = true;
+    mBox = mReport;
     AddWidget(mReport);
     if (mOffersSend) {
         mYesButton->mLabel = "Send Report";
@@ -80,32 +140,9 @@ CrashErrorWindow::~CrashErrorWindow()
 
 void CrashErrorWindow::Resize(int x, int y, int width, int height)
 {
-    Dialog::Resize(x, y, width, height);
-    if (!mReport)
-        return;
-    // The 400 x 300 window's layout, 8 pixels in from its sides: the header
-    // in (8, 8, 384, 84), the report below it, the buttons along the bottom.
-    mReport->Resize(8, 92, 384, 168);
-    if (mNoButton) {
-        mYesButton->Resize(8, 268, 188, 24);
-        mNoButton->Resize(204, 268, 188, 24);
-    } else {
-        mYesButton->Resize(8, 268, 384, 24);
-    }
-    WrapReport();
-}
-
-void CrashErrorWindow::Draw(Graphics* g)
-{
-    // A window of its own: the ground fills it (the stock dialog's frame,
-    // 12 pixels in, would leave the report and buttons standing over its
-    // edges), and the header is written at the top of its box.
-    g->SetColor(GetColor(DIALOG_COLOR_BKG));
-    g->FillRect(0, 0, mWidth, mHeight);
-    Font* font = HeaderFont();
-    g->SetFont(font);
-    g->SetColor(GetColor(DIALOG_COLOR_HEADER));
-    DrawCenteredLine(g, 8 - font->GetAscentPadding() + font->GetAscent(), mDialogHeader);
+    CrashBoxWindow::Resize(x, y, width, height);
+    if (mReport)
+        WrapReport();
 }
 
 void CrashErrorWindow::WrapReport()
@@ -132,17 +169,18 @@ void CrashErrorWindow::ButtonDepress(int id)
 }
 
 CrashDetailsWindow::CrashDetailsWindow(CrashReportWindows& flow)
-    : Dialog(nullptr, nullptr, kWindowId, true,
-          "Please help out by providing as much information as you can about this crash.", "", "",
+    : CrashBoxWindow(kWindowId, "Please help out by providing as much information as you can about this crash.", "",
           BUTTONS_OK_CANCEL)
-    , mEdit(new EditWidget(100, this))
+    , mEdit(new MultiLineEditWidget(100, this))
     , mFlow(flow)
 {
-    mDialogListener = nullptr;
     mYesButton->mLabel = "Continue";
     mNoButton->mLabel = "Abort";
     mYesButton->SetDisabled(!flow.hasApp);
+    SysFont font("Tahoma", 8);
+    mEdit->SetFont(&font);
     mEdit->mMaxChars = kMaxUserText;
+    mBox = mEdit;
     AddWidget(mEdit);
     Resize(0, 0, 400, 300);
 }
@@ -153,27 +191,43 @@ CrashDetailsWindow::~CrashDetailsWindow()
     delete mEdit;
 }
 
-void CrashDetailsWindow::Resize(int x, int y, int width, int height)
-{
-    Dialog::Resize(x, y, width, height);
-    mEdit->Resize(24, 120, width - 48, 28);
-}
-
 void CrashDetailsWindow::ButtonDepress(int id)
 {
     Dialog::ButtonDepress(id);
-    if (id == ID_YES)
-        mFlow.Submit(mEdit->mString);
-    else if (id == ID_NO)
+    if (id == ID_YES) {
+        // The user's lines end as the report's do.
+        std::string text;
+        for (char c : mEdit->mString)
+            text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        mFlow.Submit(text);
+    } else if (id == ID_NO) {
         mFlow.Finish();
+    }
 }
 
 CrashProgressWindow::CrashProgressWindow(CrashReportWindows& flow)
-    : Dialog(nullptr, nullptr, kWindowId, true, "Please Wait", "", "Abort", BUTTONS_FOOTER)
+    : CrashWindow(kWindowId, "Please Wait", "Abort", BUTTONS_FOOTER)
     , mFlow(flow)
 {
-    mDialogListener = nullptr;
-    Resize(80, 90, 240, 120);
+    mTextRect = Rect(24, 10, 224, 24);
+    mTextJustify = -1;
+    mHeaderFont = new SysFont("Tahoma", 10, true);
+    UseButtonFont(*this, "Tahoma", 8, false);
+    Resize(64, 64, 240, 64);
+}
+
+void CrashProgressWindow::Resize(int x, int y, int width, int height)
+{
+    Dialog::Resize(x, y, width, height);
+    mYesButton->Resize(72, 36, 96, 22);
+}
+
+void CrashProgressWindow::Draw(Graphics* g)
+{
+    CrashWindow::Draw(g);
+    // Its edge, against the program's window around it.
+    g->SetColor(GetColor(DIALOG_COLOR_OUTLINE));
+    g->DrawRect(0, 0, mWidth - 1, mHeight - 1);
 }
 
 void CrashProgressWindow::Update()
@@ -198,26 +252,6 @@ void CrashProgressWindow::ButtonDepress(int id)
         mFlow.AbortTransfer();
 }
 
-CrashRetryWindow::CrashRetryWindow(CrashReportWindows& flow)
-    : Dialog(nullptr, nullptr, kWindowId, true, "Connection Failed", "Failed to connect to server.", "",
-          BUTTONS_OK_CANCEL)
-    , mFlow(flow)
-{
-    mDialogListener = nullptr;
-    mYesButton->mLabel = "Retry";
-    mNoButton->mLabel = "Cancel";
-    Resize(40, 70, 320, 160);
-}
-
-void CrashRetryWindow::ButtonDepress(int id)
-{
-    Dialog::ButtonDepress(id);
-    if (id == ID_YES)
-        mFlow.Retry();
-    else if (id == ID_NO)
-        mFlow.Finish();
-}
-
 CrashReportWindows::CrashReportWindows(KivoAppBase& app, CrashCatcher& catcher, bool hasApp)
     : app(app)
     , catcher(catcher)
@@ -225,12 +259,25 @@ CrashReportWindows::CrashReportWindows(KivoAppBase& app, CrashCatcher& catcher, 
 {
 }
 
+CrashReportWindows::~CrashReportWindows()
+{
+    if (mGround && mGround->mParent && app.widgetManager)
+        app.widgetManager->RemoveWidget(mGround.get());
+}
+
 void CrashReportWindows::Show(Dialog* window, const char* caption)
 {
     if (mShowing)
         app.KillDialog(mShowing);
     mShowing = window->mId;
+    if (!mGround && app.widgetManager) {
+        mGround = std::make_unique<CrashGround>();
+        mGround->Resize(0, 0, app.width, app.height);
+        app.widgetManager->AddWidget(mGround.get());
+    }
     app.AddDialog(window);
+    if (app.widgetManager)
+        app.widgetManager->MarkAllDirty();
     if (app.hwnd)
         SetWindowTextA(app.hwnd, caption);
 }
@@ -273,7 +320,10 @@ void CrashReportWindows::Poll()
         break;
     default:
         transfer.Reset();
-        Show(new CrashRetryWindow(*this), "Connection Failed");
+        if (MessageBoxA(app.hwnd, "Failed to connect to server.", "Connection Failed", MB_RETRYCANCEL) == IDRETRY)
+            Retry();
+        else
+            Finish();
         break;
     }
 }

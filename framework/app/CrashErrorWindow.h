@@ -4,22 +4,51 @@
 // Now" ("Send Report" beside it only when the catcher may submit and has a
 // host), "Error Details" where the user adds a text, "Please Wait" while
 // the report goes out, and the question whether to retry after a failed
-// connection. CrashReportWindows
-// leads from one to the next and shuts the application down at the end.
+// connection. CrashReportWindows leads from one to the next and shuts the
+// application down at the end.
 #include "framework/widgets/Dialog.h"
 #include "framework/widgets/EditListener.h"
 
+#include <memory>
 #include <string>
 
 namespace Kivo {
 
 class CrashCatcher;
 class CrashReportWindows;
-class EditWidget;
 class KivoAppBase;
 class LineListWidget;
+class MultiLineEditWidget;
 
-class CrashErrorWindow : public Dialog {
+// A window of the report, drawn as a window of its own rather than as the
+// stock dialog's framed panel: its ground fills it, its text stands in a box
+// of its own (mTextRect), and the mouse does not drag it.
+class CrashWindow : public Dialog {
+public:
+    CrashWindow(int id, const std::string& text, const std::string& footer, int buttonMode);
+    void Draw(Graphics* g) override;
+    void MouseDownButton(int x, int y, int button, int clickCount) override;
+    void MouseUpButton(int x, int y, int button, int clickCount) override;
+    void MouseDrag(int x, int y) override;
+
+    // Where the text is written, word-wrapped with mTextJustify (-1 from
+    // the left, 0 centred).
+    Rect mTextRect;
+};
+
+// The 400 x 300 window of "Fatal Error!" and of "Error Details": its text at
+// the top in (8, 8, 384, 84) in Arial 9 bold, a box (mBox) below in (8, 92,
+// 384, 168), and along the bottom its buttons in Tahoma 10 bold, 24 high:
+// two 188 wide at (8, 268) and (204, 268), or one 384 wide at (8, 268).
+class CrashBoxWindow : public CrashWindow {
+public:
+    CrashBoxWindow(int id, const std::string& text, const std::string& footer, int buttonMode);
+    void Resize(int x, int y, int width, int height) override;
+
+    Widget* mBox = nullptr;
+};
+
+class CrashErrorWindow : public CrashBoxWindow {
 public:
     static constexpr int kWindowId = 0x5EC;
 
@@ -27,7 +56,6 @@ public:
     ~CrashErrorWindow() override;
     bool OffersSend() const { return mOffersSend; }
     void Resize(int x, int y, int width, int height) override;
-    void Draw(Graphics* g) override;
     void ButtonDepress(int id) override;
     void MouseWheel(int delta) override;
 
@@ -42,27 +70,31 @@ private:
     bool mOffersSend;
 };
 
-class CrashDetailsWindow : public Dialog, public EditListener {
+class CrashDetailsWindow : public CrashBoxWindow, public EditListener {
 public:
     static constexpr int kWindowId = 0x5ED;
     static constexpr int kMaxUserText = 8192;
 
     explicit CrashDetailsWindow(CrashReportWindows& flow);
     ~CrashDetailsWindow() override;
-    void Resize(int x, int y, int width, int height) override;
     void ButtonDepress(int id) override;
 
-    EditWidget* mEdit;
+    // Empty at the start, in Tahoma 8, at most 8192 characters.
+    MultiLineEditWidget* mEdit;
 
 private:
     CrashReportWindows& mFlow;
 };
 
-class CrashProgressWindow : public Dialog {
+// 240 x 64 at (64, 64): "Please Wait" in (24, 10, 224, 24) in Tahoma 10
+// bold, a dot more each second, and "Abort" at (72, 36, 96, 22) in Tahoma 8.
+class CrashProgressWindow : public CrashWindow {
 public:
     static constexpr int kWindowId = 0x5EE;
 
     explicit CrashProgressWindow(CrashReportWindows& flow);
+    void Resize(int x, int y, int width, int height) override;
+    void Draw(Graphics* g) override;
     // Every 2 updates (20 ms) the transfer is polled; every 100 (a second)
     // another dot.
     void Update() override;
@@ -75,29 +107,20 @@ private:
     CrashReportWindows& mFlow;
 };
 
-class CrashRetryWindow : public Dialog {
-public:
-    static constexpr int kWindowId = 0x5EF;
-
-    explicit CrashRetryWindow(CrashReportWindows& flow);
-    void ButtonDepress(int id) override;
-
-private:
-    CrashReportWindows& mFlow;
-};
-
 class CrashReportWindows {
 public:
     // `hasApp`: the crashed program had its application object, without
     // which nothing may be sent.
     CrashReportWindows(KivoAppBase& app, CrashCatcher& catcher, bool hasApp);
+    ~CrashReportWindows();
 
     // Opens "Fatal Error!".
     void Start();
     void ShowDetails();
     // Takes the user's text (at most 8192 characters) and sends the report.
     void Submit(const std::string& userText);
-    // Reads the transfer: done or aborted ends, a failure asks to retry.
+    // Reads the transfer: done or aborted ends; a failure asks in a message
+    // box whether to try again.
     void Poll();
     void Retry();
     void AbortTransfer();
@@ -116,6 +139,9 @@ private:
     void Show(Dialog* window, const char* caption);
     int mShowing = 0;
     bool mDone = false;
+    // The program's window where no window of the report stands: the
+    // windows differ in size, and each new one leaves none of the last.
+    std::unique_ptr<Widget> mGround;
 };
 
 } // namespace Kivo

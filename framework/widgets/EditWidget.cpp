@@ -22,7 +22,9 @@ enum Keys {
     KEY_END = 35,
     KEY_HOME = 36,
     KEY_LEFT = 37,
+    KEY_UP = 38,
     KEY_RIGHT = 39,
+    KEY_DOWN = 40,
     KEY_DELETE = 46,
     KEY_A = 65,
     KEY_Z = 90,
@@ -163,6 +165,8 @@ bool EditWidget::FitsFontAndListener(char c)
 
 bool EditWidget::AcceptsTypedChar(char c)
 {
+    if (c == '\n')
+        return mTakesLineBreaks && (!mEditListener || mEditListener->AllowChar(mId, c));
     const unsigned char code = static_cast<unsigned char>(c);
     WidgetHost* app = mManager ? mManager->mApp : nullptr;
     const int highest = app && app->AllowHighCharacters() ? 255 : 127;
@@ -174,9 +178,20 @@ void EditWidget::Paste()
     WidgetHost* app = mManager ? mManager->mApp : nullptr;
     const std::string clip = app ? app->GetClipboard() : std::string();
     std::string pasted;
-    for (char c : clip.substr(0, clip.find_first_of("\r\n")))
-        if (FitsFontAndListener(c))
-            pasted += c;
+    if (mTakesLineBreaks) {
+        // Each "\r\n", "\r" or "\n" of the clipboard is one line break.
+        for (size_t i = 0; i < clip.size(); ++i) {
+            const char c = clip[i] == '\r' ? '\n' : clip[i];
+            if (clip[i] == '\r' && i + 1 < clip.size() && clip[i + 1] == '\n')
+                ++i;
+            if (c == '\n' ? AcceptsTypedChar(c) : FitsFontAndListener(c))
+                pasted += c;
+        }
+    } else {
+        for (char c : clip.substr(0, clip.find_first_of("\r\n")))
+            if (FitsFontAndListener(c))
+                pasted += c;
+    }
     if (HasSelection())
         DeleteSelection();
     mCursorPos = std::clamp(mCursorPos, 0, Length());
@@ -204,10 +219,19 @@ void EditWidget::EnforceLimits()
     }
 }
 
+int EditWidget::CaretTarget(int key, bool)
+{
+    return key == KEY_HOME ? 0 : key == KEY_END ? Length() : -1;
+}
+
 void EditWidget::ProcessKey(int key, char c)
 {
     if (key == KEY_SHIFT || key == KEY_CONTROL)
         return;
+    if (key == KEY_RETURN && mTakesLineBreaks) {
+        key = 0;
+        c = '\n';
+    }
     const bool shift = mManager && mManager->IsKeyDown(KEY_SHIFT);
     const bool ctrl = mManager && mManager->IsKeyDown(KEY_CONTROL);
     bool clearSelection = !shift;
@@ -286,10 +310,12 @@ void EditWidget::ProcessKey(int key, char c)
                 changed = true;
             mLastModifyIdx = mCursorPos;
         }
-    } else if (key == KEY_HOME) {
-        mCursorPos = 0;
-    } else if (key == KEY_END) {
-        mCursorPos = Length();
+    } else if (key == KEY_HOME || key == KEY_END || key == KEY_UP || key == KEY_DOWN) {
+        const int to = CaretTarget(key, ctrl);
+        if (to >= 0)
+            mCursorPos = to;
+        else
+            clearSelection = false;
     } else if (key == KEY_RETURN) {
         if (mEditListener)
             mEditListener->EditWidgetText(mId, mString);

@@ -85,10 +85,20 @@ public:
     int32_t mUndoHilitePos = 0;
     int32_t mLastModifyIdx = 0; // where the last typed or deleted character went
 
-private:
+protected:
+    // Where Home, End, Up and Down (keys 36, 35, 38, 40), with Ctrl held or
+    // not, put the caret; -1 when the key does not move it. Here the ends
+    // of the text, and Up and Down move nothing.
+    virtual int CaretTarget(int key, bool ctrl);
     Font* EnsureFont();
     int Length() const { return static_cast<int>(mString.size()); }
     bool HasSelection() const { return mHilitePos >= 0 && mHilitePos != mCursorPos; }
+
+    // Enter and pastes put line breaks ('\n') in the text, which a box of
+    // one line keeps out.
+    bool mTakesLineBreaks = false;
+
+private:
     // The width of display[from, to).
     int DisplayWidth(int from, int to);
     void DeleteSelection();
@@ -96,7 +106,7 @@ private:
     // keeps.
     bool FitsFontAndListener(char c);
     // Typed: also printable, and above 127 only where the application
-    // allows high characters.
+    // allows high characters; a line break where the box takes them.
     bool AcceptsTypedChar(char c);
     void Paste();
     void EnforceLimits();

@@ -304,11 +304,13 @@ TEST(CrashCatcher, AReportThatCannotBeWrittenSaysSo)
 
 #include "framework/app/CrashErrorWindow.h"
 #include "framework/app/DemoDialogs.h"
+#include "platform/win32/MessageBox.h"
 #include "platform/audio/Mixer.h"
 #include "platform/ddraw/DDraw.h"
 #include "platform/win32/Modules.h"
 #include "framework/widgets/DialogButton.h"
-#include "framework/widgets/EditWidget.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/widgets/MultiLineEditWidget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "tests/framework/app/AppFixture.h"
 
@@ -601,15 +603,20 @@ TEST_F(CrashReport, SendReportCompletesBeforeTheEnd)
     EXPECT_EQ(app->widgetManager->mFocusWidget, details->mEdit);
     for (char ch : std::string("it broke"))
         app->widgetManager->KeyChar(ch);
+    app->widgetManager->KeyDown(13); // Enter breaks the line
+    app->widgetManager->KeyChar('\r');
+    app->widgetManager->KeyUp(13);
+    for (char ch : std::string("twice"))
+        app->widgetManager->KeyChar(ch);
     Press(w, Dialog::ID_YES);
-    EXPECT_EQ(c.userText, "it broke");
+    EXPECT_EQ(c.userText, "it broke\r\ntwice") << "its lines end as the report's do";
     EXPECT_EQ(w.Showing(), Kivo::CrashProgressWindow::kWindowId);
     EXPECT_EQ(Showing(w)->mDialogHeader, "Please Wait");
     Progress(w);
     EXPECT_TRUE(w.Done());
     EXPECT_EQ(c.transfer.result, Kivo::HTTPTransfer::RESULT_DONE);
     const std::string request = server.Request();
-    EXPECT_NE(request.find("name=\"usertext\"\r\n\r\nit broke\r\n"), std::string::npos) << request;
+    EXPECT_NE(request.find("name=\"usertext\"\r\n\r\nit broke\r\ntwice\r\n"), std::string::npos) << request;
     EXPECT_EQ(app->shutdownCalls, 1);
 }
 
@@ -628,17 +635,18 @@ TEST_F(CrashReport, FailedConnectionOffersARetry)
     CrashReportWindows w(*app, c, true);
     w.Submit(std::string(9000, 'x'));
     EXPECT_EQ(c.userText.size(), 8192u);
+    // Retry sends again, which fails again; Cancel then ends.
+    backend->boxes.Script({ IDRETRY, IDCANCEL });
     Progress(w);
-    ASSERT_EQ(w.Showing(), Kivo::CrashRetryWindow::kWindowId);
-    EXPECT_EQ(Showing(w)->mDialogHeader, "Connection Failed");
-    EXPECT_EQ(Showing(w)->mDialogLines, "Failed to connect to server.");
-    EXPECT_EQ(Showing(w)->mYesButton->mLabel, "Retry");
-    EXPECT_EQ(c.transfer.result, Kivo::HTTPTransfer::RESULT_NOT_STARTED) << "reset for the next attempt";
-    Press(w, Dialog::ID_YES);
-    Progress(w);
-    ASSERT_EQ(w.Showing(), Kivo::CrashRetryWindow::kWindowId) << "the retry failed again";
-    Press(w, Dialog::ID_NO);
     EXPECT_TRUE(w.Done());
+    EXPECT_EQ(c.transfer.result, Kivo::HTTPTransfer::RESULT_NOT_STARTED) << "reset after each failure";
+    const auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const auto& box : boxes) {
+        EXPECT_EQ(box.caption, "Connection Failed");
+        EXPECT_EQ(box.text, "Failed to connect to server.");
+        EXPECT_EQ(box.type, MB_RETRYCANCEL);
+    }
 }
 
 TEST_F(CrashReport, ProgressDotsCountSecondsAndAbortEnds)
@@ -647,14 +655,87 @@ TEST_F(CrashReport, ProgressDotsCountSecondsAndAbortEnds)
     CrashReportWindows w(*app, c, true);
     w.Submit("");
     Dialog* progress = Showing(w);
-    for (int i = 0; i < 2300; ++i)
-        progress->Update();
-    EXPECT_EQ(progress->mDialogHeader, "Please Wait . . .");
+    const struct {
+        int updates; // at 10 ms each
+        const char* text;
+    } seconds[] = {
+        { 99, "Please Wait" },
+        { 100, "Please Wait ." },
+        { 900, "Please Wait . . . . . . . . ." },
+        { 1000, "Please Wait" },
+        { 2300, "Please Wait . . ." },
+    };
+    int updates = 0;
+    for (const auto& s : seconds) {
+        for (; updates < s.updates; ++updates)
+            progress->Update();
+        EXPECT_EQ(progress->mDialogHeader, s.text) << s.updates;
+    }
     EXPECT_FALSE(w.Done());
     Press(w, Dialog::ID_YES); // Abort
     EXPECT_TRUE(c.transfer.abortedByOwner);
     EXPECT_TRUE(c.transfer.stopFlag);
     EXPECT_TRUE(w.Done()) << "nothing was running to end it later";
+}
+
+std::vector<int> Place(const Kivo::Widget& w)
+{
+    return { w.mX, w.mY, w.mWidth, w.mHeight };
+}
+std::vector<int> Place(const Kivo::Rect& r)
+{
+    return { r.mX, r.mY, r.mWidth, r.mHeight };
+}
+struct Part {
+    const char* name;
+    std::vector<int> place, expected;
+};
+void ExpectPlaces(const std::vector<Part>& parts)
+{
+    for (const Part& part : parts)
+        EXPECT_EQ(part.place, part.expected) << part.name;
+}
+
+// The details and progress windows and their parts at their places, the
+// box empty and focused; each window leaves nothing of the last one on the
+// screen around it.
+TEST_F(CrashReport, DetailsAndProgressWindowsStandAtTheirPlaces)
+{
+    CrashCatcher c;
+    CrashReportWindows w(*app, c, true);
+    w.ShowDetails();
+    auto* details = dynamic_cast<Kivo::CrashDetailsWindow*>(Showing(w));
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(app->widgetManager->mFocusWidget, details->mEdit);
+    EXPECT_EQ(details->mEdit->mString, "");
+    EXPECT_EQ(details->mEdit->mMaxChars, 8192);
+    ExpectPlaces({
+        { "window", Place(*details), { 0, 0, 400, 300 } },
+        { "text", Place(details->mTextRect), { 8, 8, 384, 84 } },
+        { "box", Place(*details->mEdit), { 8, 92, 384, 168 } },
+        { "Continue", Place(*details->mYesButton), { 8, 268, 188, 24 } },
+        { "Abort", Place(*details->mNoButton), { 204, 268, 188, 24 } },
+    });
+
+    app->widgetManager->DrawScreen();
+    w.Submit("");
+    auto* progress = dynamic_cast<Kivo::CrashProgressWindow*>(Showing(w));
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->mYesButton->mLabel, "Abort");
+    EXPECT_EQ(progress->mNoButton, nullptr);
+    ExpectPlaces({
+        { "window", Place(*progress), { 64, 64, 240, 64 } },
+        { "text", Place(progress->mTextRect), { 24, 10, 224, 24 } },
+        { "Abort", Place(*progress->mYesButton), { 72, 36, 96, 22 } },
+    });
+
+    app->widgetManager->DrawScreen();
+    auto* screen = dynamic_cast<Kivo::MemoryImage*>(Display()->GetScreenImage());
+    ASSERT_NE(screen, nullptr);
+    const uint32_t* bits = screen->GetBits();
+    const auto pixel = [&](int x, int y) { return bits[size_t(y) * size_t(screen->mWidth) + size_t(x)]; };
+    EXPECT_EQ(pixel(30, 30), 0xFF000000u) << "the details window is gone";
+    EXPECT_EQ(pixel(64 + 4, 64 + 30), 0xFF505050u) << "the progress window's ground";
 }
 
 TEST_F(CrashReport, NothingIsSentWithoutTheCrashedApplication)

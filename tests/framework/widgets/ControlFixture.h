@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,23 @@ protected:
         raw->Resize(x, y, w, h);
         manager.AddWidget(raw);
         return raw;
+    }
+    void Type(const std::string& text)
+    {
+        for (char c : text)
+            manager.KeyChar(c);
+    }
+    void Key(int key)
+    {
+        manager.KeyDown(key);
+        manager.KeyUp(key);
+    }
+    // Runs `keys` with the modifier held.
+    void With(int modifier, const std::function<void()>& keys)
+    {
+        manager.KeyDown(modifier);
+        keys();
+        manager.KeyUp(modifier);
     }
     void Click(int x, int y, int code = 1)
     {

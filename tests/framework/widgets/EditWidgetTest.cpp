@@ -4,8 +4,6 @@
 #include "tests/framework/widgets/ControlFixture.h"
 #include "tests/support/RecordingImage.h"
 
-#include <functional>
-
 using Kivo::EditWidget;
 
 namespace {
@@ -38,23 +36,6 @@ protected:
         edit = Add(std::make_unique<EditWidget>(9, &listener), 10, 10, 200, 20);
         edit->SetFont(&font);
         manager.SetFocus(edit);
-    }
-    void Type(const std::string& text)
-    {
-        for (char c : text)
-            manager.KeyChar(c);
-    }
-    void Key(int key)
-    {
-        manager.KeyDown(key);
-        manager.KeyUp(key);
-    }
-    // Runs `keys` with the modifier held.
-    void With(int modifier, const std::function<void()>& keys)
-    {
-        manager.KeyDown(modifier);
-        keys();
-        manager.KeyUp(modifier);
     }
     EditLog listener;
     EditWidget* edit;
