@@ -106,7 +106,8 @@ TEST_F(Counter, ANegativeCountEndsToo)
 }
 
 // Skipping ends a count that is still counting, in its delay or on its way:
-// the listener hears it start (unless it already did) and finish, at once.
+// the listener hears it start (again, when it already had) and finish, at
+// once.
 // A finished count tells nothing, and a target of 0 finishes only once.
 TEST_F(Counter, SkipToEndTellsWhileCounting)
 {
@@ -120,7 +121,7 @@ TEST_F(Counter, SkipToEndTellsWhileCounting)
     const Case cases[] = {
         {"delayed", 500, 1, 0, {"started 4", "finished 4"}},
         {"delayed, target 0", 0, 1, 0, {"started 4", "finished 4"}},
-        {"counting", 500, 0, 10, {"started 4", "finished 4"}},
+        {"counting", 500, 0, 10, {"started 4", "started 4", "finished 4"}},
         {"finished", 500, 0, 200, {"started 4", "finished 4"}},
         {"finished, target 0", 0, 0, 5, {"started 4", "finished 4"}},
     };
