@@ -1,5 +1,6 @@
 #include "game/meta/WindowLevelCompleted1.h"
 #include "game/meta/WindowLevelCompleted2.h"
+#include "game/profiles/Profile.h"
 #include "game/ui/LineWithEffects.h"
 #include "platform/win32/Messages.h"
 #include "tests/game/meta/AppWindowSupport.h"
@@ -121,6 +122,18 @@ TEST(LevelCompletedWindow, ZeroFiguresStillAppearAndFinish)
     EXPECT_EQ(done, 4);
     EXPECT_EQ(allDone, 1);
     EXPECT_EQ(static_cast<int>(window->mTotal->mCount.mCurrent), 0);
+}
+
+// A sum beyond the highest score counts to the highest score, exactly.
+TEST(LevelCompletedWindow, TheTotalStopsAtTheHighestScore)
+{
+    WindowApp app;
+    auto* window = app.Open<WindowLevelCompleted2>();
+    window->SetScores(kMaxScore - 100, 70, 50);
+    app.Steps(400);
+    EXPECT_FALSE(window->IsCounting());
+    EXPECT_EQ(window->mTotal->mCount.mCurrent, static_cast<float>(kMaxScore));
+    EXPECT_EQ(static_cast<int>(window->mBricks->mCount.mCurrent), kMaxScore - 100);
 }
 
 TEST(LevelCompletedWindow, WithoutScoresAllIsDoneAtTheFirstUpdate)

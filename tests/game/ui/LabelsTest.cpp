@@ -1,4 +1,5 @@
 #include "framework/graphics/MemoryImage.h"
+#include "game/profiles/Profile.h"
 #include "game/ui/LabelScoreCounter.h"
 #include "game/ui/LineWithEffects.h"
 #include "game/ui/UiEffects.h"
@@ -95,6 +96,14 @@ TEST_F(Counter, AZeroCountStillStartsAndFinishes)
     app.Step();
     EXPECT_EQ(listener.log, (Log{"started 4", "finished 4"}));
     EXPECT_EQ(static_cast<int>(counter.mCount.mCurrent), 0);
+}
+
+TEST_F(Counter, CountsTheHighestScoreExactly)
+{
+    counter.StartCount(kMaxScore, 0);
+    app.Steps(181);
+    EXPECT_EQ(listener.log, (Log{"started 4", "finished 4"}));
+    EXPECT_EQ(static_cast<int>(counter.mCount.mCurrent), kMaxScore);
 }
 
 TEST_F(Counter, ANegativeCountEndsToo)
