@@ -47,13 +47,21 @@ public:
 };
 
 // Scores ("score_total", the level's "score_level_" values) run from 0 to
-// the nine digits the score panels have room for.
-constexpr int32_t kMaxScore = 999999999;
+// the largest figure that every score panel shows whole and exactly. The
+// narrowest panel is the upgrade screen's: its number starts 37 pixels into
+// a panel that ends at the screen's right edge 100 pixels on, at scale 0.8.
+// The gold font's digits stand 11 pixels apart and their outline and shadow
+// reach 3 pixels further, so six digits end 7 pixels inside the panel and
+// seven run a pixel past the screen. Six digits also lie below 2^24, up to
+// which the floats that the panels count in hold every whole number, and
+// below 2^20, where a float's steps are at most 1/16 of a point, so that
+// even the slowest count moves.
+constexpr int32_t kMaxScore = 999999;
 // The sum of scores, held at 0 and kMaxScore: every addition to a score goes
 // through here, so that none wraps.
 int32_t AddScores(std::initializer_list<int32_t> scores);
 // A score counted up in floating point by a panel, as the whole number to
-// show (999,999,999 is held as 1,000,000,000 in a float).
+// show, within 0 and kMaxScore.
 int32_t ShownScore(float counted);
 
 // Says on stderr why a profile was not saved: once for a run of failed

@@ -45,10 +45,10 @@ bool LabelScoreCounter::IsCounting() { return mDelay > 0 || mCount.IsMoving(); }
 void LabelScoreCounter::SkipToEnd()
 {
     // A count still counting, waiting out its delay or on its way, is
-    // announced as ended at once; one already finished is not announced twice.
+    // announced as started and ended at once (also when it had already
+    // started); one already finished is not announced again.
     if (mListener && IsCounting()) {
-        if (!mStarted)
-            mListener->CountStarted(mId);
+        mListener->CountStarted(mId);
         mListener->CountFinished(mId);
     }
     mStarted = true;

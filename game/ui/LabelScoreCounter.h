@@ -32,7 +32,10 @@ public:
     void Draw(Kivo::Graphics* g) override;
 
     void StartCount(int target, float delaySeconds);
+    // While the delay runs or the count moves.
     bool IsCounting();
+    // Puts the count on its target at once; a count still counting tells
+    // the listener that it started and finished.
     void SkipToEnd();
     // Gives the count its speed (every count takes 180 update steps); a
     // target of 0 becomes a short count to 0.01 so that it still finishes.

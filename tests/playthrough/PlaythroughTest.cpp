@@ -241,8 +241,8 @@ TEST(StoredValuesOutOfRange, EachStartsAPlayableGameWithTheDefault)
             EXPECT_EQ(GetProfileInt(c.key), c.expected);
         }
         EXPECT_EQ(p.Play()->GetGameType(), GetProfileInt("game_type"));
-        // The panel's points, counted up to the profile's, stay within its
-        // nine digits.
+        // The panel's points, counted up to the profile's, stop at the
+        // highest score, exactly.
         p.Wait(2);
         const int shown = p.Game()->mScorePanel->ShownPoints();
         EXPECT_EQ(shown, c.key == std::string("score_total") ? c.expected : 0);

@@ -1,5 +1,6 @@
 #include "game/meta/WindowLevelCompleted1.h"
 #include "game/meta/WindowLevelCompleted2.h"
+#include "game/profiles/Profile.h"
 #include "game/ui/LineWithEffects.h"
 #include "platform/win32/Messages.h"
 #include "tests/game/meta/AppWindowSupport.h"
@@ -65,34 +66,34 @@ TEST(LevelCompletedWindow, CountsUpLineByLineWithTicksThenPraise)
     EXPECT_EQ(window->mResult, Kivo::Dialog::kNoResult);
 }
 
-// A first press ends every count: a counter still counting (in its delay or
-// on its way) appears, if it had not yet, and finishes at once; the all-done
-// sound follows on the next update and a second press closes the window.
+// A first press ends every count: each counter still counting (in its delay
+// or on its way, also one that has already appeared) appears and finishes at
+// once, in the counters' order, the total's appearance drawing the line; the
+// all-done sound follows on the next update and a second press closes the
+// window.
 TEST(LevelCompletedWindow, FirstPressSkipsTheCountSecondCloses)
 {
-    const std::vector<std::string> fromTheCombo = {"SOUND_COUNTER_APPEAR", "SOUND_COUNTER_ITEM_DONE",
-                                                   "SOUND_COUNTER_APPEAR", "SOUND_COUNTER_DRAW_LINE",
-                                                   "SOUND_COUNTER_ITEM_DONE"};
+    const std::vector<std::string> atPress = {
+        "SOUND_COUNTER_APPEAR", "SOUND_COUNTER_ITEM_DONE", // bricks
+        "SOUND_COUNTER_APPEAR", "SOUND_COUNTER_ITEM_DONE", // bonus
+        "SOUND_COUNTER_APPEAR", "SOUND_COUNTER_ITEM_DONE", // combo
+        "SOUND_COUNTER_APPEAR", "SOUND_COUNTER_DRAW_LINE", "SOUND_COUNTER_ITEM_DONE"}; // total
     struct Row {
         const char* name;
         int figure; // of each of the three scores
         int pressAt;
-        std::vector<std::string> atPress;
     } rows[] = {
-        {"bricks and bonus counting, combo and total waiting", 10, 120,
-         {"SOUND_COUNTER_ITEM_DONE", "SOUND_COUNTER_ITEM_DONE"}},
-        {"all waiting, figures of 0", 0, 10,
-         {"SOUND_COUNTER_APPEAR", "SOUND_COUNTER_ITEM_DONE", "SOUND_COUNTER_APPEAR", "SOUND_COUNTER_ITEM_DONE"}},
+        {"bricks and bonus counting, combo and total waiting", 10, 120},
+        {"all waiting, figures of 0", 0, 10},
     };
-    for (Row& row : rows) {
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        row.atPress.insert(row.atPress.end(), fromTheCombo.begin(), fromTheCombo.end());
         WindowApp app;
         auto* window = app.Open<WindowLevelCompleted2>();
         window->SetScores(row.figure, row.figure * 2, row.figure * 3);
         RunUpdates(app, row.pressAt);
         window->ButtonDepress(0);
-        EXPECT_EQ(app.TakeSounds(), row.atPress);
+        EXPECT_EQ(app.TakeSounds(), atPress);
         EXPECT_EQ(window->mResult, Kivo::Dialog::kNoResult);
         EXPECT_FALSE(window->IsCounting());
         for (LabelScoreCounter* counter : {window->mBricks, window->mBonus, window->mCombo, window->mTotal})
@@ -121,6 +122,18 @@ TEST(LevelCompletedWindow, ZeroFiguresStillAppearAndFinish)
     EXPECT_EQ(done, 4);
     EXPECT_EQ(allDone, 1);
     EXPECT_EQ(static_cast<int>(window->mTotal->mCount.mCurrent), 0);
+}
+
+// A sum beyond the highest score counts to the highest score, exactly.
+TEST(LevelCompletedWindow, TheTotalStopsAtTheHighestScore)
+{
+    WindowApp app;
+    auto* window = app.Open<WindowLevelCompleted2>();
+    window->SetScores(kMaxScore - 100, 70, 50);
+    app.Steps(400);
+    EXPECT_FALSE(window->IsCounting());
+    EXPECT_EQ(window->mTotal->mCount.mCurrent, static_cast<float>(kMaxScore));
+    EXPECT_EQ(static_cast<int>(window->mBricks->mCount.mCurrent), kMaxScore - 100);
 }
 
 TEST(LevelCompletedWindow, WithoutScoresAllIsDoneAtTheFirstUpdate)

@@ -208,6 +208,25 @@ TEST(ScorePanel, CountsTowardsTheProfileSums)
     EXPECT_EQ(panel.mLevel, 7);
 }
 
+// The highest score, and a last change of a few points counted at the
+// panel's least speed of 0.3, show exactly.
+TEST(ScorePanel, CountsToTheHighestScoreExactly)
+{
+    FakeApp app;
+    ScopedProfile profile(true);
+    ScorePanel panel;
+    for (const int sum : {kMaxScore - 10, kMaxScore}) {
+        SetProfileInt("score_total", sum);
+        for (int i = 0; i < 50; ++i)
+            panel.Update();
+        for (int i = 0; i < 40; ++i)
+            panel.UpdateF(1);
+        EXPECT_EQ(panel.ShownPoints(), sum);
+    }
+    EXPECT_FLOAT_EQ(panel.mScore.mSpeed, 0.3f);
+    EXPECT_EQ(panel.mScore.mCurrent, static_cast<float>(kMaxScore));
+}
+
 TEST(ExtraPanel, Lifecycle)
 {
     FakeApp app;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -166,6 +167,33 @@ TEST(ProfileFile, LoadKeepsAbsentValuesAndReplacesBlobs)
     EXPECT_EQ(p.GetInt("game_type"), 3);
     EXPECT_EQ(p.GetInt("score_total"), 5);
     EXPECT_TRUE(p.blobs.empty());
+}
+
+// A stored score beyond what the panels show reads as the highest score, one
+// below 0 as 0; scores within the bounds read as stored.
+TEST(ProfileFile, LoadHoldsScoresWithinTheirBounds)
+{
+    struct Case {
+        int32_t stored, loaded;
+    };
+    const Case cases[] = { { kMaxScore + 1, kMaxScore }, { 999999999, kMaxScore }, { INT32_MAX, kMaxScore },
+                           { kMaxScore, kMaxScore }, { 12345, 12345 }, { -1, 0 }, { INT32_MIN, 0 } };
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Profile saved;
+        for (const char* key : { "score_total", "score_level_bricks", "score_level_bonus", "score_level_combo",
+                                 "score_level_bonusgame" })
+            saved.SetInt(key, c.stored);
+        ASSERT_TRUE(saved.Save(dir / "slot0.profile"));
+        Profile loaded;
+        ASSERT_TRUE(loaded.Load(dir / "slot0.profile"));
+        for (const auto& [key, value] : saved.ints) {
+            if (key.rfind("score_", 0) == 0) {
+                EXPECT_EQ(loaded.GetInt(key), c.loaded) << key;
+            }
+        }
+    }
 }
 
 TEST(ProfileFile, DamagedFilesLeaveTheProfileAlone)

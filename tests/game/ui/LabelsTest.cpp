@@ -1,4 +1,5 @@
 #include "framework/graphics/MemoryImage.h"
+#include "game/profiles/Profile.h"
 #include "game/ui/LabelScoreCounter.h"
 #include "game/ui/LineWithEffects.h"
 #include "game/ui/UiEffects.h"
@@ -97,6 +98,14 @@ TEST_F(Counter, AZeroCountStillStartsAndFinishes)
     EXPECT_EQ(static_cast<int>(counter.mCount.mCurrent), 0);
 }
 
+TEST_F(Counter, CountsTheHighestScoreExactly)
+{
+    counter.StartCount(kMaxScore, 0);
+    app.Steps(181);
+    EXPECT_EQ(listener.log, (Log{"started 4", "finished 4"}));
+    EXPECT_EQ(static_cast<int>(counter.mCount.mCurrent), kMaxScore);
+}
+
 TEST_F(Counter, ANegativeCountEndsToo)
 {
     counter.StartCount(-180, 0);
@@ -106,7 +115,8 @@ TEST_F(Counter, ANegativeCountEndsToo)
 }
 
 // Skipping ends a count that is still counting, in its delay or on its way:
-// the listener hears it start (unless it already did) and finish, at once.
+// the listener hears it start (again, when it already had) and finish, at
+// once.
 // A finished count tells nothing, and a target of 0 finishes only once.
 TEST_F(Counter, SkipToEndTellsWhileCounting)
 {
@@ -120,7 +130,7 @@ TEST_F(Counter, SkipToEndTellsWhileCounting)
     const Case cases[] = {
         {"delayed", 500, 1, 0, {"started 4", "finished 4"}},
         {"delayed, target 0", 0, 1, 0, {"started 4", "finished 4"}},
-        {"counting", 500, 0, 10, {"started 4", "finished 4"}},
+        {"counting", 500, 0, 10, {"started 4", "started 4", "finished 4"}},
         {"finished", 500, 0, 200, {"started 4", "finished 4"}},
         {"finished, target 0", 0, 0, 5, {"started 4", "finished 4"}},
     };

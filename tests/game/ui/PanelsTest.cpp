@@ -182,4 +182,24 @@ TEST(UpgradeScorePanel, CountsAnyChangeWithin20StepsButNeverSlowerThan1_5)
     app.mManager.RemoveWidget(&score);
 }
 
+// The highest score counts to its exact figure, also a last small change
+// counted at the panel's least speed and a short frame's fraction of it.
+TEST(UpgradeScorePanel, CountsToTheHighestScoreExactly)
+{
+    FakeApp app;
+    CurrentProfile profile;
+    UpgradeScorePanel score;
+    app.mManager.AddWidget(&score);
+    SetProfileInt("score_total", kMaxScore - 3);
+    app.Steps(60);
+    EXPECT_EQ(ShownScore(score.mScore.mCurrent), kMaxScore - 3);
+    SetProfileInt("score_total", kMaxScore);
+    app.Steps(20);
+    for (int i = 0; i < 20; ++i)
+        score.UpdateF(0.25f);
+    EXPECT_EQ(score.mScore.mCurrent, static_cast<float>(kMaxScore));
+    EXPECT_EQ(ShownScore(score.mScore.mCurrent), kMaxScore);
+    app.mManager.RemoveWidget(&score);
+}
+
 } // namespace
