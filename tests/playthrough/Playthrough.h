@@ -309,9 +309,11 @@ public:
             return calm > 30;
         }, seconds);
     }
+    // A wait cut short by `stop` is no failure: what did not come in it
+    // had no time to.
     void Fail(const std::string& text)
     {
-        if (failure.empty())
+        if (failure.empty() && !stop)
             failure = text;
     }
 
@@ -558,8 +560,15 @@ public:
             Answer(window);
             return;
         }
-        if (playing && player && TopIs("GameScreen"))
+        // The player counts updates, not loop steps: while input waits, the
+        // loop hands the game one message per step and runs no update, so
+        // the board stands as it was. Stepped per loop step, the player
+        // would queue a long chain's path again before the loop had taken
+        // the last one, and the queue would outgrow the loop for good.
+        if (playing && player && TopIs("GameScreen") && app->updateCount != playerUpdate) {
+            playerUpdate = app->updateCount;
             player->Step();
+        }
     }
 
     // After every update: records or compares checkpoints.
@@ -648,6 +657,8 @@ public:
     std::function<void()> onUpdate;
     std::unique_ptr<playtest::LevelPlayer> player;
     bool playing = false;
+    // The update the player last stepped in.
+    int playerUpdate = -1;
     bool pauseToMenu = false;
     // The level-completed windows are answered with the mouse: the bonus
     // game, then Continue.

@@ -19,6 +19,7 @@
 #include "game/ui/ButtonTownUpgrade.h"
 #include "game/ui/UpgradePanel.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <filesystem>
@@ -30,6 +31,15 @@ using playthrough::Driver;
 using playthrough::Options;
 
 const std::string kRecordedRun = std::string(KIVO_SOURCE_DIR) + "/tests/playthrough/data/run.dmo";
+const std::string kLongChain = std::string(KIVO_SOURCE_DIR) + "/tests/playthrough/data/long_chain.profile";
+
+// The folder of the player's slot files, made.
+std::string ProfilesFolder(Driver& p)
+{
+    const std::string profiles = p.run.dir.Path() + "/Olvane Studio/Marrowfen/profiles";
+    std::filesystem::create_directories(profiles);
+    return profiles;
+}
 
 Options WithShots(Options o)
 {
@@ -186,6 +196,37 @@ TEST(BonusGamePlaythrough, TheUpgradeScreenAfterTheBonusGameTellsAboutTheBuildin
     EXPECT_EQ(panel->mAlpha.mCurrent, 0.0f);
 }
 
+// A board where a long 2D run (seed 7351) once stopped, at level 43 in chain
+// mode, kept as the player's profile saved on the move: its best move is a
+// chain of 21 cells, a path of 25 mouse messages. The loop hands the game one
+// message per step and runs no update while any wait, so the board stands as
+// it was meanwhile; a player that counted loop steps, moving after 25 still
+// ones, queued the path again before the loop had taken the last one, and
+// the game never updated again. From this board the level is played to its
+// end.
+TEST(LongChainPlaythrough, APathOfMoreMessagesThanThePlayersPauseIsTakenAndTheLevelEnds)
+{
+    Options o = WithShots({});
+    o.is3D = false;
+    Driver p(o);
+    std::filesystem::copy_file(kLongChain, ProfilesFolder(p) + "/slot0.profile");
+    p.Start();
+    ASSERT_TRUE(p.TitleToMenu()) << p.failure;
+    ASSERT_TRUE(p.MenuToGame()) << p.failure;
+    ASSERT_EQ(GetProfileInt("game_type"), 3);
+    ASSERT_EQ(GetProfileInt("game_current_level"), 43);
+    // The stored board came back with its long chain: a path of n cells is
+    // n + 4 messages (a click at each end), as many as the 25 still updates
+    // the player waits between moves.
+    size_t longest = 0;
+    for (const auto& cells : playtest::LevelPlayer::Moves(*p.Play()))
+        longest = std::max(longest, playtest::LevelPlayer::ChainPath(cells).size());
+    ASSERT_GE(longest + 4, 25u);
+
+    ASSERT_TRUE(p.PlayLevel()) << p.failure;
+    EXPECT_EQ(GetProfileInt("game_current_level"), 44);
+}
+
 // Stored values no version of the game writes: a player's profile (slot 0)
 // or the settings holding one out of range. Each start still reaches a
 // board that takes moves, the value read as its default (a score as its
@@ -227,9 +268,7 @@ TEST(StoredValuesOutOfRange, EachStartsAPlayableGameWithTheDefault)
         stored.SetString("user_name", "ANNA");
         if (!c.inRegistry)
             stored.SetInt(c.key, c.value);
-        const std::string profiles = p.run.dir.Path() + "/Olvane Studio/Marrowfen/profiles";
-        std::filesystem::create_directories(profiles);
-        ASSERT_TRUE(stored.Save(profiles + "/slot0.profile"));
+        ASSERT_TRUE(stored.Save(ProfilesFolder(p) + "/slot0.profile"));
         if (c.inRegistry)
             p.app->RegistryWriteInteger(c.key, c.value);
         p.Start();

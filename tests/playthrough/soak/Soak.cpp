@@ -122,9 +122,10 @@ int main(int argc, char** argv)
             return fail("in a level");
         if (done)
             break;
-        if (!p.UpgradeAndBack())
+        // The time may run out on the way back to the board as well.
+        if (!p.UpgradeAndBack() && !done)
             return fail("on the upgrade screen");
-        if (!p.SwitchMode(GetProfileInt("game_type") % 3 + 1))
+        if (!done && !p.SwitchMode(GetProfileInt("game_type") % 3 + 1) && !done)
             return fail("switching modes");
     }
     if (!p.failure.empty())
