@@ -133,6 +133,7 @@ public:
     // connection gone.
     void HideAfterCrash() override
     {
+        crashed_ = true;
         gone_ = true;
         if (const int fd = connection_.load(); fd >= 0)
             shutdown(fd, SHUT_RDWR);
@@ -415,6 +416,11 @@ private:
         // own connection and nothing to save: it goes at once.
         if (getpid() != owner_)
             _exit(1);
+        // A crash took the connection down: its handler, on the crashed
+        // thread, writes the report and then ends the process.
+        if (crashed_)
+            for (;;)
+                pause();
         if (SdlWindows* windows = watched_.load())
             windows->gone_ = true;
         WindowSystemLost();
@@ -532,6 +538,7 @@ private:
     // and the process that set the handler.
     static inline std::atomic<SdlWindows*> watched_ { nullptr };
     static inline pid_t owner_ = 0;
+    static inline std::atomic<bool> crashed_ { false };
 
     SDL_Window* window_ = nullptr;
     std::atomic<int> connection_ { -1 };
