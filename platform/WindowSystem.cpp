@@ -50,6 +50,8 @@ void ScriptedWindows::Move(int x, int y, int width, int height)
 
 bool ScriptedWindows::Poll(WindowEvent& event)
 {
+    if (connectionLost)
+        WindowSystemLost();
     if (events.empty())
         return false;
     event = events.front();

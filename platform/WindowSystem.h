@@ -98,6 +98,21 @@ public:
     virtual void HideAfterCrash() {}
 };
 
+// The connection to the window system is lost: its server ended under the
+// program (a session that ended, a crashed server). A backend calls this
+// from inside whichever of its calls found out, and it does not return. The
+// backend is never called again: the program's windows hear that the
+// session ends (WM_ENDSESSION, where a program saves what needs no display),
+// the notice inbox goes, and the process ends with code 1 at once, without
+// the clean-up of exit, which would take the window down over the dead
+// connection.
+[[noreturn]] void WindowSystemLost();
+// True once the connection was lost (until ResetWindows).
+bool WindowSystemIsLost();
+// Tests: what ends the process after a lost connection instead of _exit.
+// It must not return; a test's throws.
+void SetWindowSystemLostExit(void (*end)(int code));
+
 // Windows for tests and tools: nothing is shown; events come from a script,
 // the desktop is 1024 x 768 with a 40-pixel task bar at the bottom, and the
 // clipboard is a string.
@@ -129,6 +144,9 @@ public:
     void HideAfterCrash() override { visible = false; }
 
     void Push(const WindowEvent& event) { events.push_back(event); }
+    // The next Poll finds the connection lost, as a real window system's
+    // call finds its server gone.
+    void LoseConnection() { connectionLost = true; }
 
     std::deque<WindowEvent> events;
     DesktopRect screen { 0, 0, 1024, 768 };
@@ -149,6 +167,7 @@ public:
     void* currentCursor = nullptr;
     int liveCursors = 0;
     std::string clipboard;
+    bool connectionLost = false;
 };
 
 } // namespace platform

@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 #include <string>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -114,8 +115,10 @@ class SdlWindows final : public WindowSystem {
 public:
     ~SdlWindows() override
     {
+        if (watched_ == this)
+            watched_ = nullptr;
         Close();
-        if (started_) {
+        if (started_ && !gone_) {
             std::lock_guard lock(SdlSubsystemLock());
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
         }
@@ -130,6 +133,7 @@ public:
     // connection gone.
     void HideAfterCrash() override
     {
+        crashed_ = true;
         gone_ = true;
         if (const int fd = connection_.load(); fd >= 0)
             shutdown(fd, SHUT_RDWR);
@@ -171,6 +175,10 @@ public:
 
     void Close() override
     {
+        // A window of a connection that is gone is not taken down: SDL would
+        // wait for the server's answer for ever.
+        if (gone_)
+            window_ = nullptr;
         if (window_) {
             // The renderer takes the presenter's texture with it.
             if (SDL_Renderer* renderer = SDL_GetRenderer(window_))
@@ -364,8 +372,60 @@ private:
             return false;
         }
         started_ = true;
+        WatchConnection();
         return true;
     }
+
+    // Xlib calls its I/O error handler when the connection to the X server
+    // fails, and its default one ends the process through exit(): the
+    // clean-up of exit then destroys this object, and SDL, asked to take the
+    // window down, waits for the dead server's answer for ever, spinning,
+    // while the process keeps its single-instance guard. Ours ends the
+    // process itself, without touching the connection again. SDL loaded
+    // libX11 itself: it is asked, not loaded, so the program does not link
+    // it. Loading the library again (a second start of the video subsystem)
+    // forgets the handler, so each start sets it.
+    void WatchConnection()
+    {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || std::strcmp(driver, "x11") != 0)
+            return;
+        void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        if (!library)
+            return;
+        using Handler = int (*)(Display*);
+        using SetHandler = Handler (*)(Handler);
+        if (const auto set = reinterpret_cast<SetHandler>(dlsym(library, "XSetIOErrorHandler"))) {
+            owner_ = getpid();
+            watched_ = this;
+            set(ConnectionLost);
+        }
+        dlclose(library);
+#endif
+    }
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // Runs on the thread whose Xlib call failed, the main thread (the only
+    // one that calls the window system), possibly deep inside SDL with
+    // Xlib's lock on the display held: nothing here may call Xlib or SDL's
+    // video functions. It never returns (Xlib would end the process).
+    static int ConnectionLost(Display*)
+    {
+        // A process SDL forked (a message box shown from a child) has its
+        // own connection and nothing to save: it goes at once.
+        if (getpid() != owner_)
+            _exit(1);
+        // A crash took the connection down: its handler, on the crashed
+        // thread, writes the report and then ends the process.
+        if (crashed_)
+            for (;;)
+                pause();
+        if (SdlWindows* windows = watched_.load())
+            windows->gone_ = true;
+        WindowSystemLost();
+    }
+#endif
 
     // SDL tries its drivers in turn, and the Wayland one has libwayland print
     // an error of its own when there is no compositor to talk to. Unless the
@@ -473,6 +533,12 @@ private:
             return false;
         }
     }
+
+    // The window system whose X connection the I/O error handler watches,
+    // and the process that set the handler.
+    static inline std::atomic<SdlWindows*> watched_ { nullptr };
+    static inline pid_t owner_ = 0;
+    static inline std::atomic<bool> crashed_ { false };
 
     SDL_Window* window_ = nullptr;
     std::atomic<int> connection_ { -1 };

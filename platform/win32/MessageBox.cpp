@@ -2,6 +2,7 @@
 
 #include "platform/Backend.h"
 #include "platform/StopSignal.h"
+#include "platform/WindowSystem.h"
 
 #include <cstdio>
 
@@ -64,9 +65,9 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT type)
     auto say = [&] { std::fprintf(stderr, "[%s] %s\n", caption, text); };
     if (error)
         say();
-    // A stop already asked for: nobody is left to answer, and the caller
-    // must get back to the loop that shuts down.
-    if (platform::StopSignal() != 0) {
+    // A stop already asked for, or a display that is gone: nobody is left
+    // to answer, and the caller must get back to the loop that shuts down.
+    if (platform::StopSignal() != 0 || platform::WindowSystemIsLost()) {
         if (!error)
             say();
         return platform::MessageBoxStopAnswer(type);

@@ -256,12 +256,17 @@ void SendNotice(const std::string& name, WPARAM wParam, LPARAM lParam)
     close(out);
 }
 
-// One pass takes at most this many notices from the inbox, and none while
+// The inbox is read once per pass of a message loop: the first PeekMessage
+// after one that found nothing reads it, the others only take what the
+// queue holds. A pass then takes at most this many notices, and none while
 // the queue already holds this many messages: a program flooding the inbox
-// can neither hold a pass up nor grow the queue. What it sends beyond waits
-// in the socket, whose backlog the system bounds, and the sender's further
-// notices are dropped (it sends without waiting).
+// can neither hold a pass up (the loop that takes messages until none is
+// left comes to its end, and on to its updates and drawing) nor grow the
+// queue. What it sends beyond waits in the socket, whose backlog the system
+// bounds, and the sender's further notices are dropped (it sends without
+// waiting).
 constexpr size_t kNoticesPerPass = 16;
+bool gInboxReadThisPass = false;
 
 void ReceiveNotices()
 {
@@ -312,6 +317,7 @@ void OpenNoticeInbox()
     }
     gInbox = fd;
     gInboxPath = path;
+    gInboxReadThisPass = false;
 }
 
 void CloseNoticeInbox()
@@ -331,7 +337,10 @@ void PumpBackend()
     WindowEvent event;
     while (Backing().Poll(event))
         TranslateEvent(event);
-    ReceiveNotices();
+    if (!gInboxReadThisPass) {
+        gInboxReadThisPass = true;
+        ReceiveNotices();
+    }
 }
 
 } // namespace platform
@@ -365,6 +374,8 @@ BOOL PeekMessageA(MSG* msg, HWND window, UINT, UINT, UINT remove)
             t.next = now + t.period;
         return TRUE;
     }
+    // Nothing waits: the pass is over, and the next one reads the inbox.
+    gInboxReadThisPass = false;
     return FALSE;
 }
 

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace platform {
 
@@ -64,6 +66,10 @@ void SetWindowDisplayMode(HWND window, int width, int height)
 
 WindowSystem& Backing()
 {
+    if (Windows().lost) {
+        static ScriptedWindows gone;
+        return gone;
+    }
     return CurrentBackend().GetWindows();
 }
 
@@ -71,7 +77,42 @@ namespace {
 // The window system showing the backed window, for the crash handler, which
 // may not look up the backend (that takes a lock).
 std::atomic<WindowSystem*> gShowing { nullptr };
+void (*gLostExit)(int) = nullptr;
 } // namespace
+
+void WindowSystemLost()
+{
+    WindowState& s = Windows();
+    // The connection lost again while the windows hear of it: no second
+    // round.
+    const bool again = s.lost;
+    s.lost = true;
+    gShowing = nullptr;
+    if (!again) {
+        std::fputs("The connection to the display was lost: the program ends.\n", stderr);
+        // Every window hears it, as every top-level window does on Windows;
+        // the calls they make on the window system reach the stand-in.
+        std::vector<HWND> windows;
+        for (const auto& [handle, rec] : s.windows)
+            windows.push_back(handle);
+        for (HWND window : windows)
+            SendMessageA(window, WM_ENDSESSION, TRUE, 0);
+        CloseNoticeInbox();
+    }
+    if (gLostExit)
+        gLostExit(1);
+    _exit(1);
+}
+
+bool WindowSystemIsLost()
+{
+    return Windows().lost;
+}
+
+void SetWindowSystemLostExit(void (*end)(int code))
+{
+    gLostExit = end;
+}
 
 void HideWindowAfterCrash()
 {

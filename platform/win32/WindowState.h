@@ -54,6 +54,9 @@ struct WindowState {
     // see, as on Windows).
     uint8_t keys[256] = {};
     uint8_t messageKeys[256] = {};
+    // The window system's connection was lost: Backing() gives a stand-in
+    // that reaches nothing.
+    bool lost = false;
 };
 
 WindowState& Windows();
@@ -64,14 +67,15 @@ POINT WindowPixelToClient(const WindowRecord& rec, int x, int y);
 POINT ClientToWindowPixel(const WindowRecord& rec, POINT client);
 // The display's mode for the window, as DirectDraw sets and restores it.
 void SetWindowDisplayMode(HWND window, int width, int height);
+// The backend's window system; once its connection is lost, a stand-in.
 WindowSystem& Backing();
 // The main window becomes the active one or stops being it; the activation
 // messages are queued only for a change.
 void Activate(bool on);
 // Turns one backend event into messages at the end of the queue.
 void TranslateEvent(const WindowEvent& event);
-// Takes every waiting backend event, and every registered message other
-// processes broadcast, into the queue.
+// Takes every waiting backend event into the queue, and, once per pass of
+// a message loop, the registered messages other processes broadcast.
 void PumpBackend();
 // While the process shows a window, other processes' broadcasts of
 // registered messages reach it (PostMessageA to HWND_BROADCAST).

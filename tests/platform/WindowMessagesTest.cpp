@@ -4,10 +4,12 @@
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/win32/Clipboard.h"
 #include "platform/win32/Cursor.h"
+#include "platform/win32/MessageBox.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/Shell.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/WindowState.h"
+#include "tests/support/NoticeSender.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WindowEvents.h"
 
@@ -17,8 +19,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -287,42 +287,92 @@ TEST_F(WindowMessages, AFloodedNoticeInboxNeitherHoldsUpAPassNorGrowsTheQueue)
     const UINT id = RegisterWindowMessageA("NotifyFlood");
     Pump({});
 
-    // Another program of the user sends notices as fast as the socket takes
-    // them, while the program looks at its queue without taking from it.
-    const std::string path = runtime / ("kivo-windows/" + std::to_string(getpid()));
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int out = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-    ASSERT_GE(out, 0);
-    char notice[12 + 16] = "NotifyFlood";
+    // Another program of the user keeps the inbox full, while the program's
+    // passes look only for another window's messages and take none from the
+    // queue: the queue stays small.
+    testsupport::NoticeSender sender(runtime.Path(), "NotifyFlood");
+    constexpr uint64_t kUnlimited = ~uint64_t(0);
+    HWND other = reinterpret_cast<HWND>(uintptr_t(1));
     uint64_t sent = 0;
-    auto flood = [&] {
-        for (uint64_t words[2] = { sent, 7 };; words[0] = ++sent) {
-            std::memcpy(notice + 12, words, sizeof words);
-            if (sendto(out, notice, sizeof notice, 0, reinterpret_cast<sockaddr*>(&address), sizeof address) < 0)
-                return;
-        }
-    };
     MSG msg;
     for (int pass = 0; pass < 500; ++pass) {
-        flood();
-        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        sent = sender.Fill(sent, kUnlimited, true);
+        EXPECT_FALSE(PeekMessageA(&msg, other, 0, 0, PM_REMOVE));
         ASSERT_LE(platform::Windows().queue.size(), 20u) << "after pass " << pass;
     }
-    close(out);
     ASSERT_GT(sent, 20u);
 
-    // Taken one by one, every notice the socket took comes, in order.
+    // A pass takes messages until none is left, and it comes to that end
+    // although the inbox is refilled as fast as it is read: at most 16
+    // notices a pass. Taken pass by pass, every notice sent comes, in order.
+    const uint64_t limit = sent + 1000;
     uint64_t received = 0;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message != id)
-            continue;
-        EXPECT_EQ(msg.wParam, WPARAM(received));
-        EXPECT_EQ(msg.lParam, 7);
-        ++received;
+    for (int pass = 0; pass < 10000 && received < limit; ++pass) {
+        uint64_t thisPass = 0;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message != id)
+                continue;
+            EXPECT_EQ(msg.wParam, WPARAM(received));
+            EXPECT_EQ(msg.lParam, 7);
+            ++received;
+            ASSERT_LE(++thisPass, 16u) << "in pass " << pass;
+            sent = sender.Fill(sent, limit, true);
+        }
     }
+    EXPECT_EQ(sent, limit);
     EXPECT_EQ(received, sent);
+}
+
+// The display's connection is lost under the program: its windows hear that
+// the session ends, the inbox goes, the process ends with code 1, and the
+// window system is never called again. What the program does as it ends,
+// and whatever it calls after, reaches a stand-in; no message box shows.
+TEST_F(WindowMessages, ALostDisplayEndsTheSessionAndIsNeverCalledAgain)
+{
+    testsupport::TempDir runtime;
+    setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    DestroyWindow(window);
+    window = CreateWindowExA(0, "TestWindow", "t", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, nullptr, nullptr, nullptr,
+                             nullptr);
+    unsetenv("XDG_RUNTIME_DIR");
+    const std::string inbox = runtime / ("kivo-windows/" + std::to_string(getpid()));
+    ASSERT_TRUE(std::filesystem::exists(inbox));
+    Pump({});
+    gDispatched.clear();
+
+    struct Ended {
+        int code;
+    };
+    platform::SetWindowSystemLostExit([](int code) { throw Ended { code }; });
+    windows->LoseConnection();
+    windows->Push(KeyEvent('A', true));
+    MSG msg;
+    try {
+        PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
+        ADD_FAILURE() << "the process goes on";
+    } catch (const Ended& ended) {
+        EXPECT_EQ(ended.code, 1);
+    }
+    platform::SetWindowSystemLostExit(nullptr);
+    ASSERT_EQ(gDispatched.size(), 1u);
+    EXPECT_EQ(gDispatched[0].message, WM_ENDSESSION);
+    EXPECT_EQ(gDispatched[0].wParam, WPARAM(TRUE));
+    EXPECT_FALSE(std::filesystem::exists(inbox));
+    EXPECT_TRUE(platform::WindowSystemIsLost());
+
+    ShowWindow(window, SW_HIDE);
+    SetWindowTextA(window, "after");
+    SetCursorPos(3, 4);
+    SetCapture(window);
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    DestroyWindow(window);
+    EXPECT_TRUE(windows->open);
+    EXPECT_TRUE(windows->visible);
+    EXPECT_EQ(windows->title, "t");
+    EXPECT_FALSE(windows->captured);
+    EXPECT_EQ(windows->events.size(), 1u) << "polled after the loss";
+    EXPECT_EQ(MessageBoxA(nullptr, "Keep going?", "Question", MB_YESNO), IDYES);
+    EXPECT_TRUE(platform::HeadlessBackend::Current()->boxes.TakeShown().empty());
 }
 
 TEST(Cursors, WindowsMasksBecomeBackendMasks)

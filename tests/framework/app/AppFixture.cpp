@@ -53,6 +53,13 @@ Kivo::Image* TestApp::GetImage(const std::string& path, bool commitBits, uint32_
     return KivoAppBase::GetImage(path, commitBits, alphaColor);
 }
 
+void TestApp::HandleNotifyGameMessage(WPARAM wParam, LPARAM lParam)
+{
+    KivoAppBase::HandleNotifyGameMessage(wParam, lParam);
+    if (onNotify)
+        onNotify();
+}
+
 void TestApp::LostFocus()
 {
     KivoAppBase::LostFocus();

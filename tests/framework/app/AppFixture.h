@@ -45,6 +45,10 @@ public:
     int shutdownCalls = 0;
     // Called as an image file is read, before the read.
     std::function<void()> onGetImage;
+    // Called as the window hears another copy's notice, after the base's
+    // handling.
+    void HandleNotifyGameMessage(WPARAM wParam, LPARAM lParam) override;
+    std::function<void()> onNotify;
 };
 
 // Widget input as it reaches the widgets, one word per call.

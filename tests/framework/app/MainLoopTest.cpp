@@ -4,6 +4,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/win32/Sync.h"
 #include "platform/win32/Time.h"
+#include "tests/support/NoticeSender.h"
 #include "tests/support/ShownDebugOutput.h"
 #include "tests/support/ThreadPolicy.h"
 
@@ -285,6 +286,36 @@ TEST_F(MainLoop, ShutdownFromAnotherThreadIsCarriedOutByTheMainLoop)
     EXPECT_TRUE(app->loadingFailed);
     app->Process(true);
     EXPECT_TRUE(app->shutdown);
+}
+
+// Another program of the user floods the notice inbox with well-formed
+// notices, as a second copy sends: each notice the window hears is followed
+// by as many more as the inbox takes, 3000 in all. No step of the loop
+// takes more than 16 notices, and the loop runs its updates and draws all
+// through the flood.
+TEST_F(MainLoop, AFloodedNoticeInboxStillLetsTheLoopUpdateAndDraw)
+{
+    MakeApp(true);
+    app->fakePresents = true;
+    constexpr uint64_t kFlood = 3000;
+    testsupport::NoticeSender sender(runtimeDir.Path(), "Notify" + app->productName);
+    uint64_t sent = sender.Fill(0, kFlood, false);
+    ASSERT_GT(sent, 0u);
+    uint64_t heard = 0;
+    app->onNotify = [&] {
+        ++heard;
+        sent = sender.Fill(sent, kFlood, false);
+    };
+    int updates = -1, draws = -1;
+    for (int step = 0; step < 100000 && updates < 0; ++step) {
+        const uint64_t before = heard;
+        Step(1);
+        ASSERT_LE(heard - before, 16u) << "in step " << step;
+        if (sent == kFlood)
+            updates = app->updateCount, draws = app->drawCount;
+    }
+    EXPECT_GE(updates, 100);
+    EXPECT_GE(draws, 10);
 }
 
 } // namespace

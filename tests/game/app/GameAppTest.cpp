@@ -13,6 +13,7 @@
 #include "game/profiles/ProfileManager.h"
 #include "game/ui/GameStateManager.h"
 #include "platform/Paths.h"
+#include "platform/WindowSystem.h"
 #include "platform/win32/Messages.h"
 #include "tests/support/WindowEvents.h"
 
@@ -289,6 +290,71 @@ TEST(GameFocus, PausesAndSwitchesTheCursor)
     app->loadingDone = true;
     app->GotFocus();
     EXPECT_EQ(app->cursorNum, 11);
+}
+
+// The display's connection is lost at each stage of a run: while the
+// thread loads, on the title, in the game. The run ends at once with code 1,
+// after what a quit saves without a display (the settings, and the mark of
+// a clean end), without its notice inbox, and without one more call on the
+// window system: no event is taken, nothing is presented or hidden, and
+// taking the application down afterwards closes no window either.
+TEST(GameEnd, ALostDisplayEndsTheRunAtEveryStage)
+{
+    enum Stage { Loading, Title, Game };
+    for (Stage stage : { Loading, Title, Game }) {
+        SCOPED_TRACE(stage);
+        GameRun run;
+        TestGameApp* app = run.app;
+        app->Init();
+        if (stage == Game) {
+            ProfileManager* profiles = ProfileManager::Instance();
+            ASSERT_TRUE(profiles->CreateSlot(0));
+            ASSERT_TRUE(profiles->SelectSlot(0));
+            app->SetInteger("set_start_level", 3);
+        }
+        run.Begin();
+        if (stage == Title) {
+            ASSERT_TRUE(run.RunUntil([&] { return app->loadingHandedOver; }, kLoaderSteps));
+            ASSERT_NE(app->titleScreen, nullptr);
+        }
+        if (stage == Game) {
+            ASSERT_TRUE(run.RunUntil([&] {
+                return app->loadingHandedOver && TopState(app) == app->stateManager->FindState("GameScreen");
+            }, kLoaderSteps));
+        }
+        app->musicVolume = 0.3;
+        const std::string inbox = run.dir / ("kivo-windows/" + std::to_string(getpid()));
+        ASSERT_TRUE(std::filesystem::exists(inbox));
+        platform::ScriptedWindows& windows = run.backend->windows;
+        const int presents = run.backend->presenter.PresentCount();
+
+        platform::SetWindowSystemLostExit([](int code) { throw ExitCalled { code }; });
+        windows.LoseConnection();
+        run.Key(VK_SPACE);
+        int code = -1;
+        try {
+            run.RunUntil([] { return false; }, 100);
+        } catch (const ExitCalled& exit) {
+            code = exit.code;
+        }
+        platform::SetWindowSystemLostExit(nullptr);
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(app->loadingHandedOver, stage != Loading);
+        EXPECT_TRUE(app->shutdown);
+        int value = -1;
+        EXPECT_TRUE(app->RegistryReadInteger("MusicVolume", &value));
+        EXPECT_EQ(value, 30);
+        EXPECT_TRUE(app->RegistryReadInteger("InProgress", &value));
+        EXPECT_EQ(value, 0);
+        EXPECT_FALSE(std::filesystem::exists(inbox));
+
+        delete run.app;
+        run.app = nullptr;
+        EXPECT_EQ(windows.events.size(), 2u);
+        EXPECT_EQ(run.backend->presenter.PresentCount(), presents);
+        EXPECT_TRUE(windows.visible);
+        EXPECT_TRUE(windows.open);
+    }
 }
 
 // The game's time, read by the action scripts, is the sum of the update

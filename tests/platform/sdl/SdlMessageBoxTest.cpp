@@ -5,6 +5,7 @@
 #include "platform/sdl/SdlBackend.h"
 #include "platform/win32/MessageBox.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/XServer.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -19,51 +20,6 @@
 #include <X11/keysym.h>
 
 namespace {
-
-// An Xvfb of its own on a free display, with the font path given (empty:
-// the server's own).
-class XServer {
-public:
-    explicit XServer(const std::string& fontPath)
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            if (fontPath.empty())
-                execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
-                       static_cast<char*>(nullptr));
-            else
-                execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
-                       "-fp", fontPath.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char number[16] = {};
-        ssize_t n = 0;
-        for (ssize_t got; n < ssize_t(sizeof number) - 1 && (got = read(fds[0], number + n, 1)) == 1 && number[n] != '\n';)
-            n += got;
-        close(fds[0]);
-        if (n > 0)
-            display_ = ":" + std::string(number, size_t(n));
-    }
-    ~XServer()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    // Empty when the server did not start.
-    const std::string& Display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 // The top-level window titled `title`, or 0.
 Window FindTitled(Display* display, const char* title)
@@ -183,7 +139,7 @@ TEST(SdlMessageBoxes, AFatalBoxAppearsOnAPlainXServerOrIsReportedAsNotShown)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        XServer server(c.fontPath);
+        testsupport::XServer server(c.fontPath);
         ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
         ShowOutcome outcome = ShowFatalBox(server.Display());
         EXPECT_EQ(outcome.seen, c.shown);

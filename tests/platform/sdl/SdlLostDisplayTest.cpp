@@ -1,0 +1,141 @@
+// The X server ends under a program with a window on the SDL backend (a
+// session that ends, a crashed server). Xlib's own handler would end the
+// program through exit(), whose clean-up asks SDL to take the window down
+// and waits for the dead server for ever, the single-instance guard held.
+#include "platform/win32/Shell.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/XServer.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+bool OnPath(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    for (std::string rest = path ? path : ""; !rest.empty();) {
+        const size_t colon = rest.find(':');
+        const std::string folder = rest.substr(0, colon);
+        if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0)
+            return true;
+        rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
+    }
+    return false;
+}
+
+// This process's environment without a display of its own, with `extra`.
+std::vector<std::string> ProbeEnvironment(const std::vector<std::string>& extra)
+{
+    std::vector<std::string> out;
+    for (char** variable = environ; *variable; ++variable) {
+        const std::string v = *variable;
+        const std::string name = v.substr(0, v.find('='));
+        if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "SDL_VIDEODRIVER" && name != "XDG_RUNTIME_DIR")
+            out.push_back(v);
+    }
+    out.insert(out.end(), extra.begin(), extra.end());
+    return out;
+}
+
+// What the probe said on its pipe, until it closed it or `limit` passed
+// without a word. The limit only keeps a broken run from waiting for ever.
+std::string Hear(int fd, char until, std::chrono::seconds limit)
+{
+    std::string heard;
+    pollfd p { fd, POLLIN, 0 };
+    char c = 0;
+    while (heard.find(until) == std::string::npos && poll(&p, 1, int(limit.count() * 1000)) == 1 &&
+           read(fd, &c, 1) == 1)
+        heard += c;
+    return heard;
+}
+
+// The probe's exit status, or -1 when it did not end within `limit` (it is
+// killed then).
+int WaitForEnd(pid_t child, std::chrono::seconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        const pid_t got = waitpid(child, &status, WNOHANG);
+        if (got == child)
+            return status;
+        if (got < 0 && errno != EINTR)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return -1;
+}
+
+TEST(SdlLostDisplay, AProgramWhoseXServerEndsEndsAtOnceAndLetsTheNextCopyStart)
+{
+    if (!OnPath("Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed";
+    struct Case {
+        const char* name;
+        int signal;
+    };
+    // An orderly end (the session closes) and a crash.
+    for (const Case& c : { Case { "terminated", SIGTERM }, Case { "killed", SIGKILL } }) {
+        SCOPED_TRACE(c.name);
+        testsupport::XServer server;
+        ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+        const testsupport::TempDir runtime;
+        int said[2];
+        ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
+        // Made before the fork: the child only execs.
+        const std::vector<std::string> environment = ProbeEnvironment(
+            { "DISPLAY=" + server.Display(), "SDL_VIDEODRIVER=x11", "XDG_RUNTIME_DIR=" + runtime.Path() });
+        std::vector<char*> envp;
+        for (const std::string& variable : environment)
+            envp.push_back(const_cast<char*>(variable.c_str()));
+        envp.push_back(nullptr);
+        const std::string fd = std::to_string(said[1]);
+        char* const argv[] = { const_cast<char*>(KIVO_LOST_DISPLAY_PROBE), const_cast<char*>(fd.c_str()), nullptr };
+        const pid_t probe = fork();
+        if (probe == 0) {
+            fcntl(said[1], F_SETFD, 0);
+            execve(argv[0], argv, envp.data());
+            _exit(127);
+        }
+        close(said[1]);
+        const std::string inbox = runtime / ("kivo-windows/" + std::to_string(probe));
+
+        const std::string ready = Hear(said[0], 'r', std::chrono::seconds(60));
+        EXPECT_EQ(ready, "r") << "the probe's window did not come up";
+        EXPECT_TRUE(std::filesystem::exists(inbox));
+        server.End(c.signal);
+        const int status = WaitForEnd(probe, std::chrono::seconds(60));
+        const std::string ended = Hear(said[0], 'e', std::chrono::seconds(1));
+        close(said[0]);
+
+        ASSERT_NE(status, -1) << "the probe is still running";
+        ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(ended, "e") << "the window did not hear that the session ends";
+        EXPECT_FALSE(std::filesystem::exists(inbox));
+        const char* before = std::getenv("XDG_RUNTIME_DIR");
+        const std::string previous = before ? before : "";
+        setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+        HANDLE guard = CreateMutexA(nullptr, TRUE, "LostDisplayProbe");
+        EXPECT_NE(GetLastError(), ERROR_ALREADY_EXISTS);
+        CloseHandle(guard);
+        before ? setenv("XDG_RUNTIME_DIR", previous.c_str(), 1) : unsetenv("XDG_RUNTIME_DIR");
+    }
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+// A program with one window on the SDL backend that presents frames and
+// takes its messages until it ends. The display-loss test runs it on an X
+// server of its own and ends the server under it. Argument: a descriptor on
+// which it says "r" once its window is up and "e" when the window hears that
+// the session ends. It holds the single-instance guard "LostDisplayProbe" as
+// the game does.
+#include "platform/Backend.h"
+#include "platform/sdl/SdlBackend.h"
+#include "platform/win32/Messages.h"
+#include "platform/win32/Shell.h"
+#include "platform/win32/Window.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+int gSay = -1;
+
+LRESULT ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_ENDSESSION && write(gSay, "e", 1) != 1)
+        _exit(3);
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+        return 2;
+    gSay = std::atoi(argv[1]);
+    platform::RegisterSdlBackend();
+    if (!platform::UseBackend("sdl"))
+        return 2;
+    // Held until the process ends.
+    CreateMutexA(nullptr, TRUE, "LostDisplayProbe");
+    if (GetLastError() == ERROR_ALREADY_EXISTS)
+        return 2;
+    WNDCLASSA wc {};
+    wc.lpfnWndProc = ProbeProc;
+    wc.lpszClassName = "Probe";
+    RegisterClassA(&wc);
+    HWND window = CreateWindowExA(0, "Probe", "probe", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 320, 200, nullptr,
+                                  nullptr, nullptr, nullptr);
+    if (!window)
+        return 2;
+    if (write(gSay, "r", 1) != 1)
+        return 2;
+    platform::Presenter& presenter = platform::CurrentBackend().GetPresenter();
+    const platform::PixelLayout layout;
+    std::vector<uint32_t> frame(320 * 200);
+    for (uint32_t n = 0;; ++n) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        std::fill(frame.begin(), frame.end(), n * 0x010203u);
+        presenter.Present(reinterpret_cast<const uint8_t*>(frame.data()), 320 * 4, 320, 200, layout, false);
+        usleep(5000);
+    }
+}

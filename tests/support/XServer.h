@@ -1,0 +1,62 @@
+#pragma once
+// An Xvfb of its own on a free display (the server picks it and says which
+// once it takes clients), ended when the object goes.
+#include <csignal>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+class XServer {
+public:
+    // `fontPath` empty: the server's own.
+    explicit XServer(const std::string& fontPath = {})
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            if (fontPath.empty())
+                execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
+                       static_cast<char*>(nullptr));
+            else
+                execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
+                       "-fp", fontPath.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char number[16] = {};
+        ssize_t n = 0;
+        for (ssize_t got; n < ssize_t(sizeof number) - 1 && (got = read(fds[0], number + n, 1)) == 1 && number[n] != '\n';)
+            n += got;
+        close(fds[0]);
+        if (n > 0)
+            display_ = ":" + std::string(number, size_t(n));
+    }
+    ~XServer() { End(SIGTERM); }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    // Empty when the server did not start.
+    const std::string& Display() const { return display_; }
+
+    // Ends the server with `signal` and waits until it is gone.
+    void End(int signal)
+    {
+        if (pid_ <= 0)
+            return;
+        kill(pid_, signal);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+} // namespace testsupport
