@@ -146,12 +146,12 @@ public:
         // the window the user sees is the one that stays.
         Uint32 flags = SDL_WINDOW_HIDDEN;
         if (fullscreen) {
-            // The window system's own full-screen state on the display of
-            // the last window: the window covers that whole display (panels
-            // included) and the presenter scales the frame into it with its
-            // aspect kept. The display's mode never changes.
+            // On the display of the last window (see Cover).
+            SDL_Rect bounds { int(SDL_WINDOWPOS_CENTERED_DISPLAY(lastDisplay_)),
+                              int(SDL_WINDOWPOS_CENTERED_DISPLAY(lastDisplay_)), width, height };
+            SDL_GetDisplayBounds(DisplayIndex(), &bounds);
+            x = bounds.x, y = bounds.y, width = bounds.w, height = bounds.h;
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-            x = y = int(SDL_WINDOWPOS_CENTERED_DISPLAY(lastDisplay_));
         }
         window_ = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
         if (!window_) {
@@ -361,8 +361,8 @@ private:
         const Uint32 flags = SDL_GetWindowFlags(window_);
         const bool wasFullscreen = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
         if (fullscreen) {
-            if (!wasFullscreen && SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-                std::fprintf(stderr, "sdl: no full screen: %s\n", SDL_GetError());
+            if (!wasFullscreen)
+                Cover();
         } else {
             if (wasFullscreen)
                 SDL_SetWindowFullscreen(window_, 0);
@@ -388,6 +388,28 @@ private:
         // focus): the last frame fills the window in its new size.
         ShowLastFrame(window_);
         return true;
+    }
+
+    // Full screen: the window takes the window system's full-screen state,
+    // in which a window manager puts it over the display that holds it,
+    // panels included, without a frame. A window nobody frames (no window
+    // manager) is also put at the display's place and size itself, which is
+    // all there is then; a framed one is not, so that the window manager
+    // gives it back its place when it leaves full screen. The presenter
+    // scales the frame into it with its aspect kept; the display's mode
+    // never changes.
+    void Cover()
+    {
+        int top = 0, left = 0, bottom = 0, right = 0;
+        const bool framed =
+            SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 && (top || left || bottom || right);
+        SDL_Rect bounds {};
+        if (!framed && SDL_GetDisplayBounds(DisplayIndex(), &bounds) == 0) {
+            SDL_SetWindowSize(window_, bounds.w, bounds.h);
+            SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        }
+        if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            std::fprintf(stderr, "sdl: no full screen: %s\n", SDL_GetError());
     }
 
     void Destroy()
