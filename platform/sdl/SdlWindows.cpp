@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <optional>
 #include <string>
 #include <sys/socket.h>
 
@@ -368,16 +369,20 @@ private:
                 SDL_SetWindowFullscreen(window_, 0);
             if (flags & SDL_WINDOW_MAXIMIZED)
                 SDL_RestoreWindow(window_);
-            // Leaving full screen, the window system puts the window back
-            // where it stood; it is moved only when asked elsewhere (a
-            // window manager that places windows itself may take a move
-            // request as one for its frame).
+            // Leaving full screen, the window manager puts the window back
+            // where it stood: asked for that place, it is left to it (some
+            // take a move request as one for their frame, with the frame's
+            // own offsets). Elsewhere, or without a window manager, it is
+            // moved.
+            const bool putBack = wasFullscreen && framedPlace_ && framedPlace_->x == x && framedPlace_->y == y &&
+                                 framedPlace_->w == width && framedPlace_->h == height;
+            framedPlace_.reset();
             int w = 0, h = 0, at = 0, top = 0;
             SDL_GetWindowSize(window_, &w, &h);
-            if (w != width || h != height)
+            if (!putBack && (w != width || h != height))
                 SDL_SetWindowSize(window_, width, height);
             SDL_GetWindowPosition(window_, &at, &top);
-            if (at != x || top != y)
+            if (!putBack && (at != x || top != y))
                 SDL_SetWindowPosition(window_, x, y);
         }
         // A window that stays on the screen is not hidden in between: its
@@ -403,6 +408,13 @@ private:
         int top = 0, left = 0, bottom = 0, right = 0;
         const bool framed =
             SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 && (top || left || bottom || right);
+        framedPlace_.reset();
+        if (framed) {
+            SDL_Rect place {};
+            SDL_GetWindowPosition(window_, &place.x, &place.y);
+            SDL_GetWindowSize(window_, &place.w, &place.h);
+            framedPlace_ = place;
+        }
         SDL_Rect bounds {};
         if (!framed && SDL_GetDisplayBounds(DisplayIndex(), &bounds) == 0) {
             SDL_SetWindowSize(window_, bounds.w, bounds.h);
@@ -570,6 +582,9 @@ private:
     SDL_Window* window_ = nullptr;
     // The window was closed and goes at the next Poll unless opened again.
     bool closed_ = false;
+    // Where a framed window stood when it went full screen: its window
+    // manager gives it back that place.
+    std::optional<SDL_Rect> framedPlace_;
     int lastDisplay_ = 0;
     std::atomic<int> connection_ { -1 };
     std::atomic<bool> gone_ { false };
