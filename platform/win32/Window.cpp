@@ -37,17 +37,20 @@ bool ShowsMode(const WindowRecord& rec)
 struct Showing {
     int clientWidth, clientHeight;
     int pixelWidth, pixelHeight;
-    bool Scaled() const
+    bool mode;
+    // Window pixels and client points differ: a display mode (the pointer
+    // then never leaves it), or a client area shown at another size.
+    bool Mapped() const
     {
         return clientWidth > 0 && clientHeight > 0 && pixelWidth > 0 && pixelHeight > 0 &&
-               (clientWidth != pixelWidth || clientHeight != pixelHeight);
+               (mode || clientWidth != pixelWidth || clientHeight != pixelHeight);
     }
 };
 
 Showing ShowingOf(const WindowRecord& rec)
 {
-    Showing s { rec.width, rec.height, rec.width, rec.height };
-    if (ShowsMode(rec))
+    Showing s { rec.width, rec.height, rec.width, rec.height, ShowsMode(rec) };
+    if (s.mode)
         s.clientWidth = rec.modeWidth, s.clientHeight = rec.modeHeight;
     if (rec.backed) {
         int w = 0, h = 0;
@@ -68,13 +71,13 @@ int64_t FloorDiv(int64_t n, int64_t d)
 POINT WindowPixelToClient(const WindowRecord& rec, int x, int y)
 {
     const Showing s = ShowingOf(rec);
-    if (!s.Scaled())
+    if (!s.Mapped())
         return { x, y };
     // The client area is shown at FitFrame's place. A display mode is the
     // whole screen: the pointer over the bars is at the nearest edge. A
     // window's pointer may be outside its client area (captured drags).
     const DesktopRect fit = FitFrame(s.clientWidth, s.clientHeight, s.pixelWidth, s.pixelHeight);
-    const bool clamp = ShowsMode(rec);
+    const bool clamp = s.mode;
     auto map = [clamp](int v, int start, int size, int client) {
         const int64_t c = FloorDiv(int64_t(v - start) * client, size);
         return int(clamp ? std::clamp<int64_t>(c, 0, client - 1) : c);
@@ -85,7 +88,7 @@ POINT WindowPixelToClient(const WindowRecord& rec, int x, int y)
 POINT ClientToWindowPixel(const WindowRecord& rec, POINT client)
 {
     const Showing s = ShowingOf(rec);
-    if (!s.Scaled())
+    if (!s.Mapped())
         return client;
     const DesktopRect fit = FitFrame(s.clientWidth, s.clientHeight, s.pixelWidth, s.pixelHeight);
     // The first window pixel that maps back to the client point.
@@ -95,9 +98,9 @@ POINT ClientToWindowPixel(const WindowRecord& rec, POINT client)
     return { map(client.x, fit.x, fit.width, s.clientWidth), map(client.y, fit.y, fit.height, s.clientHeight) };
 }
 
-bool ShowsScaled(const WindowRecord& rec)
+bool MapsWindowPixels(const WindowRecord& rec)
 {
-    return ShowingOf(rec).Scaled();
+    return ShowingOf(rec).Mapped();
 }
 
 void SetWindowDisplayMode(HWND window, int width, int height)
@@ -456,11 +459,11 @@ BOOL GetCursorPos(POINT* point)
     int x = 0, y = 0;
     Backing().MousePosition(x, y);
     *point = { x, y };
-    // Over a window that shows its client area scaled, the pointer is where
-    // it is over the client area, so that ScreenToClient gives the client
-    // point the mouse messages give.
+    // Over a window that shows a mode or its client area scaled, the pointer
+    // is where it is over the client area, so that ScreenToClient gives the
+    // client point the mouse messages give.
     WindowState& s = Windows();
-    if (WindowRecord* rec = FindWindowRecord(s.backedWindow); rec && ShowsScaled(*rec)) {
+    if (WindowRecord* rec = FindWindowRecord(s.backedWindow); rec && MapsWindowPixels(*rec)) {
         int ox = 0, oy = 0;
         Backing().ClientOrigin(ox, oy);
         const POINT client = WindowPixelToClient(*rec, x - ox, y - oy);

@@ -64,7 +64,8 @@ WindowRecord* FindWindowRecord(HWND window);
 // desktop resized; the client area then lies at FitFrame's place.
 POINT WindowPixelToClient(const WindowRecord& rec, int x, int y);
 POINT ClientToWindowPixel(const WindowRecord& rec, POINT client);
-bool ShowsScaled(const WindowRecord& rec);
+// True unless window pixels and client points are the same.
+bool MapsWindowPixels(const WindowRecord& rec);
 // The display's mode for the window, as DirectDraw sets and restores it.
 void SetWindowDisplayMode(HWND window, int width, int height);
 WindowSystem& Backing();
