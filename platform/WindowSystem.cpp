@@ -1,5 +1,7 @@
 #include "platform/WindowSystem.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 
 namespace platform {
@@ -30,15 +32,44 @@ DesktopRect FitFrame(int frameWidth, int frameHeight, int outWidth, int outHeigh
     return fit;
 }
 
+int DisplayHolding(const std::vector<DesktopRect>& displays, const DesktopRect& window)
+{
+    int best = 0;
+    int64_t bestArea = 0;
+    for (size_t i = 0; i < displays.size(); ++i) {
+        const DesktopRect& d = displays[i];
+        const int64_t w = std::min<int64_t>(int64_t(d.x) + d.width, int64_t(window.x) + window.width) -
+                          std::max(d.x, window.x);
+        const int64_t h = std::min<int64_t>(int64_t(d.y) + d.height, int64_t(window.y) + window.height) -
+                          std::max(d.y, window.y);
+        if (w > 0 && h > 0 && w * h > bestArea)
+            best = int(i), bestArea = w * h;
+    }
+    return best;
+}
+
+ScriptedWindows::Display ScriptedWindows::Holding() const
+{
+    if (opens == 0 || otherDisplays.empty())
+        return { screen, workArea };
+    std::vector<DesktopRect> bounds { screen };
+    for (const Display& d : otherDisplays)
+        bounds.push_back(d.bounds);
+    const int i = DisplayHolding(bounds, { windowX, windowY, windowWidth, windowHeight });
+    return i == 0 ? Display { screen, workArea } : otherDisplays[size_t(i) - 1];
+}
+
 bool ScriptedWindows::Open(const std::string& t, int x, int y, int width, int height, bool full, bool show)
 {
     title = t;
-    open = true;
     visible = show;
     fullscreen = full;
+    if (full) {
+        const DesktopRect display = Holding().bounds;
+        x = display.x, y = display.y, width = display.width, height = display.height;
+    }
+    open = true;
     ++opens;
-    if (full)
-        x = 0, y = 0, width = screen.width, height = screen.height;
     Move(x, y, width, height);
     return true;
 }

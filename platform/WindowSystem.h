@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -45,18 +46,28 @@ struct DesktopRect {
     int height = 0;
 };
 
-// Where a full-screen frame of frameWidth x frameHeight lies in an output of
-// outWidth x outHeight: scaled until it meets two opposite edges, its aspect
-// kept, centred between bars on the other two.
+// Where a frame of frameWidth x frameHeight lies in an output of outWidth x
+// outHeight (a full-screen window, or a window the desktop resized): scaled
+// until it meets two opposite edges, its aspect kept, centred between bars
+// on the other two. The whole output when the sizes are equal.
 DesktopRect FitFrame(int frameWidth, int frameHeight, int outWidth, int outHeight);
+
+// The display (index into `displays`) that holds the most of `window`; the
+// first one (the primary) when the window touches none.
+int DisplayHolding(const std::vector<DesktopRect>& displays, const DesktopRect& window);
 
 class WindowSystem {
 public:
     virtual ~WindowSystem() = default;
     // False when no window can be made (no video driver).
     virtual bool Available() { return true; }
-    // Opens the window; `fullscreen` covers the desktop. A second call
-    // replaces the window.
+    // Opens the window at x, y (its client area, desktop coordinates) with a
+    // client area of width x height. A `fullscreen` window takes the window
+    // system's full-screen state on the display that holds the window, or
+    // held the last one (the primary display when there was none); x, y,
+    // width and height are then not used. A window opened right after Close
+    // (a switch between windowed and full screen) may be the same window in
+    // its new state, keeping its place on the desktop and its last picture.
     virtual bool Open(const std::string& title, int x, int y, int width, int height, bool fullscreen, bool visible) = 0;
     virtual void Close() = 0;
     virtual void Show(bool show) = 0;
@@ -68,8 +79,16 @@ public:
     virtual void SetIcon(const uint32_t* argb, int width, int height) { (void)argb, (void)width, (void)height; }
     // The next event, false when none waits. Never blocks.
     virtual bool Poll(WindowEvent& event) = 0;
+    // The bounds and the work area (without task bars and panels) of the
+    // display that holds the window, or held the last one; the primary
+    // display's before any window.
     virtual DesktopRect Screen() = 0;
     virtual DesktopRect WorkArea() = 0;
+    // The open window's size in its own pixels, the ones mouse positions are
+    // given in: the client area it was opened with unless the desktop
+    // resized it (a maximised or full-screen window). 0 x 0 when none is
+    // open.
+    virtual void WindowSize(int& width, int& height) = 0;
     // Cursor images: 32 x 32, one bit per pixel, rows of 4 bytes, in the
     // SDL sense (data 1 mask 1 black, data 0 mask 1 white, mask 0 clear).
     virtual void* CreateCursor(const uint8_t* data, const uint8_t* mask, int hotX, int hotY) = 0;
@@ -114,8 +133,9 @@ bool WindowSystemIsLost();
 void SetWindowSystemLostExit(void (*end)(int code));
 
 // Windows for tests and tools: nothing is shown; events come from a script,
-// the desktop is 1024 x 768 with a 40-pixel task bar at the bottom, and the
-// clipboard is a string.
+// the desktop is one display of 1024 x 768 with a 40-pixel task bar at the
+// bottom (more displays can be added beside it), and the clipboard is a
+// string.
 class ScriptedWindows final : public WindowSystem {
 public:
     bool Open(const std::string& title, int x, int y, int width, int height, bool fullscreen, bool visible) override;
@@ -127,8 +147,12 @@ public:
     void SetTitle(const std::string& t) override { title = t; }
     void SetIcon(const uint32_t*, int width, int height) override { iconWidth = width, iconHeight = height; }
     bool Poll(WindowEvent& event) override;
-    DesktopRect Screen() override { return screen; }
-    DesktopRect WorkArea() override { return workArea; }
+    DesktopRect Screen() override { return Holding().bounds; }
+    DesktopRect WorkArea() override { return Holding().workArea; }
+    void WindowSize(int& width, int& height) override
+    {
+        width = open ? windowWidth : 0, height = open ? windowHeight : 0;
+    }
     void* CreateCursor(const uint8_t* data, const uint8_t* mask, int hotX, int hotY) override;
     void* SystemCursor(int idc) override;
     void SetCursor(void* cursor) override { currentCursor = cursor; }
@@ -149,8 +173,15 @@ public:
     void LoseConnection() { connectionLost = true; }
 
     std::deque<WindowEvent> events;
+    // The primary display.
     DesktopRect screen { 0, 0, 1024, 768 };
     DesktopRect workArea { 0, 0, 1024, 728 };
+    struct Display {
+        DesktopRect bounds;
+        DesktopRect workArea;
+    };
+    // Displays beside the primary, anywhere on the desktop.
+    std::vector<Display> otherDisplays;
     std::string title;
     int iconWidth = 0;
     int iconHeight = 0;
@@ -168,6 +199,10 @@ public:
     int liveCursors = 0;
     std::string clipboard;
     bool connectionLost = false;
+
+private:
+    // The display that holds the window (open or last), else the primary.
+    Display Holding() const;
 };
 
 } // namespace platform

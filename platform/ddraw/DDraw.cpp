@@ -606,11 +606,25 @@ private:
         if (d.right < d.left || d.bottom < d.top || !src->Inside(s))
             return DDERR_INVALIDRECT;
         const RECT full = d;
-        if (clipper_) {
-            d.left = std::max<LONG>(d.left, 0);
-            d.top = std::max<LONG>(d.top, 0);
-            d.right = std::min<LONG>(d.right, width_);
-            d.bottom = std::min<LONG>(d.bottom, height_);
+        // Where the pixels land: this surface's own, or, for a windowed
+        // primary, the client area of its window wherever that stands on
+        // the desktop (on any display, partly off-screen); the desktop
+        // around it belongs to other windows, so what falls there is cut
+        // off as the window's clipper would.
+        const std::optional<RECT> client = WindowClient();
+        RECT bounds { 0, 0, width_, height_ };
+        uint8_t* target = pixels_.data();
+        int targetPitch = pitch_;
+        if (client) {
+            bounds = *client;
+            target = ClientPixels(int(client->right - client->left), int(client->bottom - client->top));
+            targetPitch = clientPitch_;
+        }
+        if (clipper_ || client) {
+            d.left = std::max<LONG>(d.left, bounds.left);
+            d.top = std::max<LONG>(d.top, bounds.top);
+            d.right = std::max<LONG>(std::min<LONG>(d.right, bounds.right), d.left);
+            d.bottom = std::max<LONG>(std::min<LONG>(d.bottom, bounds.bottom), d.top);
         } else if (!Inside(d)) {
             return DDERR_INVALIDRECT;
         }
@@ -631,7 +645,7 @@ private:
         for (LONG y = d.top; y < d.bottom; ++y) {
             const int64_t sy = s.top + (fh == sh ? y - full.top : (y - full.top) * sh / fh);
             const uint8_t* srow = from + sy * src->pitch_;
-            uint8_t* drow = pixels_.data() + ptrdiff_t(y) * pitch_;
+            uint8_t* drow = target + ptrdiff_t(y - bounds.top) * targetPitch - ptrdiff_t(bounds.left) * bpp;
             if (plain) {
                 std::memcpy(drow + ptrdiff_t(d.left) * bpp, srow + (s.left + d.left - full.left) * bpp,
                             size_t(d.right - d.left) * bpp);
@@ -647,11 +661,40 @@ private:
             }
         }
         if (device_->primary == this) {
-            shownWidth_ = std::max<int>(shownWidth_, d.right);
-            shownHeight_ = std::max<int>(shownHeight_, d.bottom);
+            if (!client) {
+                shownWidth_ = std::max<int>(shownWidth_, d.right);
+                shownHeight_ = std::max<int>(shownHeight_, d.bottom);
+            }
             Present();
         }
         return DD_OK;
+    }
+
+    // The client area, in desktop coordinates, of the window a windowed
+    // primary shows; none for other surfaces, in full screen, and for a
+    // window the window system does not know.
+    std::optional<RECT> WindowClient() const
+    {
+        if (device_->primary != this || device_->fullscreen || !device_->window)
+            return std::nullopt;
+        RECT area {};
+        POINT origin { 0, 0 };
+        if (!GetClientRect(device_->window, &area) || !ClientToScreen(device_->window, &origin) || area.right <= 0 ||
+            area.bottom <= 0)
+            return std::nullopt;
+        return RECT { origin.x, origin.y, origin.x + area.right, origin.y + area.bottom };
+    }
+
+    // The window's client pixels, made (black) for a new client size.
+    uint8_t* ClientPixels(int width, int height)
+    {
+        if (width != clientWidth_ || height != clientHeight_) {
+            clientPitch_ = (width * layout_.bytesPerPixel + 3) & ~3;
+            clientPixels_ = ZeroedBytes(size_t(clientPitch_) * size_t(height));
+            clientWidth_ = width;
+            clientHeight_ = height;
+        }
+        return clientPixels_.data();
     }
 
     HRESULT FlipImpl()
@@ -676,32 +719,21 @@ private:
     }
 
     // A full-screen primary shows all of itself. A windowed one is the
-    // desktop: it shows the window's client area, or, for a window the
+    // desktop: it shows the window's client area whole, or, for a window the
     // window system does not know, what the blits into it have covered.
     void Present()
     {
         if (layout_.bytesPerPixel != 2 && layout_.bytesPerPixel != 4)
             return;
-        int x = 0, y = 0, w = width_, h = height_;
-        const bool full = device_->fullscreen;
-        if (!full) {
-            RECT client {};
-            POINT origin { 0, 0 };
-            if (GetClientRect(device_->window, &client) && ClientToScreen(device_->window, &origin) &&
-                client.right > 0 && client.bottom > 0) {
-                x = std::clamp<int>(origin.x, 0, width_);
-                y = std::clamp<int>(origin.y, 0, height_);
-                w = std::min<int>(client.right, width_ - x);
-                h = std::min<int>(client.bottom, height_ - y);
-            } else {
-                w = shownWidth_;
-                h = shownHeight_;
-            }
+        Presenter& presenter = CurrentBackend().GetPresenter();
+        if (device_->fullscreen) {
+            presenter.Present(pixels_.data(), pitch_, width_, height_, layout_, true);
+        } else if (WindowClient()) {
+            if (clientWidth_ > 0 && clientHeight_ > 0)
+                presenter.Present(clientPixels_.data(), clientPitch_, clientWidth_, clientHeight_, layout_, false);
+        } else if (shownWidth_ > 0 && shownHeight_ > 0) {
+            presenter.Present(pixels_.data(), pitch_, shownWidth_, shownHeight_, layout_, false);
         }
-        if (w <= 0 || h <= 0)
-            return;
-        CurrentBackend().GetPresenter().Present(pixels_.data() + ptrdiff_t(y) * pitch_ + ptrdiff_t(x) * layout_.bytesPerPixel,
-                                                pitch_, w, h, layout_, full);
     }
 
     std::shared_ptr<Device> device_;
@@ -722,6 +754,11 @@ private:
     IDirectDrawPalette* palette_ = nullptr;
     int shownWidth_ = 0;
     int shownHeight_ = 0;
+    // A windowed primary's window: its client area's pixels.
+    ZeroedBytes clientPixels_;
+    int clientPitch_ = 0;
+    int clientWidth_ = 0;
+    int clientHeight_ = 0;
     HDC dc_ = nullptr;
     HBITMAP dcBitmap_ = nullptr;
     uint32_t* dcBits_ = nullptr;

@@ -51,7 +51,7 @@ public:
     }
 
     void Present(const uint8_t* pixels, int pitch, int width, int height, const PixelLayout& layout,
-                 bool fullscreen) override
+                 bool) override
     {
         auto* window = static_cast<SDL_Window*>(windows_.NativeWindow());
         if (!window)
@@ -80,28 +80,41 @@ public:
                 return;
         }
         SDL_UpdateTexture(texture, nullptr, pixels, pitch);
-        // The window's pixels stay the renderer's (no logical size), so SDL
-        // reports the mouse in window pixels: the window layer maps them into
-        // the frame with the same FitFrame.
-        SDL_Rect fit {};
-        if (fullscreen) {
-            int outWidth = 0, outHeight = 0;
-            SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight);
-            const DesktopRect r = FitFrame(width, height, outWidth, outHeight);
-            fit = { r.x, r.y, r.width, r.height };
-        }
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, texture, nullptr, fullscreen ? &fit : nullptr);
-        SDL_RenderPresent(renderer);
+        ShowTexture(renderer, texture);
     }
 
 private:
-    static constexpr const char* kTextureKey = "kivo.present.texture";
     WindowSystem& windows_;
 };
 
 } // namespace
+
+void ShowTexture(SDL_Renderer* renderer, SDL_Texture* texture)
+{
+    int width = 0, height = 0, outWidth = 0, outHeight = 0;
+    if (SDL_QueryTexture(texture, nullptr, nullptr, &width, &height) != 0 ||
+        SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight) != 0)
+        return;
+    // The window's pixels stay the renderer's (no logical size), so SDL
+    // reports the mouse in window pixels: the window layer maps them into
+    // the frame with the same FitFrame. A window of the frame's size shows
+    // it as it is; a full-screen one, or one the desktop resized, scaled
+    // with its aspect kept, black bars beside it.
+    const DesktopRect r = FitFrame(width, height, outWidth, outHeight);
+    const SDL_Rect fit { r.x, r.y, r.width, r.height };
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, &fit);
+    SDL_RenderPresent(renderer);
+}
+
+void ShowLastFrame(SDL_Window* window)
+{
+    SDL_Renderer* renderer = window ? SDL_GetRenderer(window) : nullptr;
+    auto* texture = window ? static_cast<SDL_Texture*>(SDL_GetWindowData(window, kTextureKey)) : nullptr;
+    if (renderer && texture)
+        ShowTexture(renderer, texture);
+}
 
 SDL_Renderer* CreatePresentRenderer(SDL_Window* window)
 {

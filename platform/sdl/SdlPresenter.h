@@ -5,6 +5,7 @@
 #include <memory>
 
 struct SDL_Renderer;
+struct SDL_Texture;
 struct SDL_Window;
 
 namespace platform {
@@ -12,10 +13,19 @@ namespace platform {
 // the only OpenGL would render on the CPU anyway, else SDL's first choice.
 SDL_Renderer* CreatePresentRenderer(SDL_Window* window);
 
-// Frames go to the open SDL window through a streaming texture; a
-// full-screen frame (an emulated display mode) is scaled into the window at
-// FitFrame's place, black bars beside it.
+// Frames go to the open SDL window through a streaming texture kept on the
+// window (window data kTextureKey), shown at FitFrame's place: as it is in a
+// window of its size; scaled, black bars beside it, in a full-screen window
+// (an emulated display mode) or one the desktop resized.
 std::unique_ptr<Presenter> MakeSdlPresenter(WindowSystem& windows);
+inline constexpr const char* kTextureKey = "kivo.present.texture";
+
+// Draws the texture into the renderer's whole output that way and presents.
+void ShowTexture(SDL_Renderer* renderer, SDL_Texture* texture);
+// Shows the window's last frame again (after the window was uncovered,
+// resized or switched between windowed and full screen); nothing before
+// its first frame.
+void ShowLastFrame(SDL_Window* window);
 
 // The renderer that presents into an SDL window (an SDL_Window*), made on
 // first use. Made before the window is first shown: making it later can

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <optional>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -118,6 +119,7 @@ public:
         if (watched_ == this)
             watched_ = nullptr;
         Close();
+        Destroy();
         if (started_ && !gone_) {
             std::lock_guard lock(SdlSubsystemLock());
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -125,7 +127,7 @@ public:
     }
 
     bool Available() override { return Start(); }
-    void* NativeWindow() override { return gone_ ? nullptr : window_; }
+    void* NativeWindow() override { return gone_ ? nullptr : Live(); }
 
     // Ends the connection to the display server under the library's feet:
     // the server takes every window of a client that goes at once. Events
@@ -143,22 +145,18 @@ public:
     {
         if (!Start())
             return false;
-        Close();
+        if (window_)
+            return Reopen(title, x, y, width, height, fullscreen, visible);
         // Made hidden: the renderer comes first, then the window is shown, so
         // the window the user sees is the one that stays.
         Uint32 flags = SDL_WINDOW_HIDDEN;
         if (fullscreen) {
-            // Full screen is a borderless window over the whole desktop; the
-            // presenter scales the frame into it with its aspect kept. The
-            // desktop's own mode is never changed, and it works alike with
-            // or without a window manager (Xvfb has none).
-            SDL_Rect desktop;
-            if (SDL_GetDisplayBounds(DisplayIndex(), &desktop) == 0) {
-                flags |= SDL_WINDOW_BORDERLESS;
-                x = desktop.x, y = desktop.y, width = desktop.w, height = desktop.h;
-            } else {
-                flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-            }
+            // On the display of the last window (see Cover).
+            SDL_Rect bounds { int(SDL_WINDOWPOS_CENTERED_DISPLAY(lastDisplay_)),
+                              int(SDL_WINDOWPOS_CENTERED_DISPLAY(lastDisplay_)), width, height };
+            SDL_GetDisplayBounds(DisplayIndex(), &bounds);
+            x = bounds.x, y = bounds.y, width = bounds.w, height = bounds.h;
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         }
         window_ = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
         if (!window_) {
@@ -173,30 +171,29 @@ public:
         return true;
     }
 
+    // The window stays until the next Poll, so that a window opened before
+    // then (a switch between windowed and full screen) is this one in its
+    // new state: it keeps its display, its focus and its picture, and no
+    // driver has to map a new window (under Wayland a window appears only
+    // once it is given a frame, which a game waiting for the focus that the
+    // new window would need never gives).
     void Close() override
     {
-        // A window of a connection that is gone is not taken down: SDL would
-        // wait for the server's answer for ever.
-        if (gone_)
-            window_ = nullptr;
-        if (window_) {
-            // The renderer takes the presenter's texture with it.
-            if (SDL_Renderer* renderer = SDL_GetRenderer(window_))
-                SDL_DestroyRenderer(renderer);
-            SDL_DestroyWindow(window_);
-            window_ = nullptr;
+        if (window_ && !closed_ && !gone_) {
+            closed_ = true;
+            lastDisplay_ = DisplayIndex();
         }
     }
 
     void Show(bool show) override
     {
-        if (window_)
+        if (Live())
             show ? SDL_ShowWindow(window_) : SDL_HideWindow(window_);
     }
 
     void Move(int x, int y, int width, int height) override
     {
-        if (!window_)
+        if (!Live())
             return;
         SDL_SetWindowSize(window_, width, height);
         SDL_SetWindowPosition(window_, x, y);
@@ -204,25 +201,25 @@ public:
 
     void Raise() override
     {
-        if (window_)
+        if (Live())
             SDL_RaiseWindow(window_);
     }
 
     void Restore() override
     {
-        if (window_)
+        if (Live())
             SDL_RestoreWindow(window_);
     }
 
     void SetTitle(const std::string& title) override
     {
-        if (window_)
+        if (Live())
             SDL_SetWindowTitle(window_, title.c_str());
     }
 
     void SetIcon(const uint32_t* argb, int width, int height) override
     {
-        if (!window_)
+        if (!Live())
             return;
         SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), width, height, 32,
                                                                   width * 4, SDL_PIXELFORMAT_ARGB8888);
@@ -236,6 +233,8 @@ public:
     {
         if (!started_ || gone_)
             return false;
+        if (closed_)
+            Destroy();
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
             if (Translate(ev, e))
@@ -258,6 +257,13 @@ public:
         if (Start() && SDL_GetDisplayUsableBounds(DisplayIndex(), &r) != 0)
             SDL_GetDisplayBounds(DisplayIndex(), &r);
         return { r.x, r.y, r.w, r.h };
+    }
+
+    void WindowSize(int& width, int& height) override
+    {
+        width = height = 0;
+        if (Live())
+            SDL_GetWindowSize(window_, &width, &height);
     }
 
     void* CreateCursor(const uint8_t* data, const uint8_t* mask, int hotX, int hotY) override
@@ -295,7 +301,7 @@ public:
 
     void WarpMouse(int x, int y) override
     {
-        if (window_)
+        if (Live())
             SDL_WarpMouseInWindow(window_, x, y);
     }
 
@@ -315,13 +321,13 @@ public:
     void ClientOrigin(int& x, int& y) override
     {
         x = y = 0;
-        if (window_)
+        if (Live())
             SDL_GetWindowPosition(window_, &x, &y);
     }
 
     bool HasInputFocus() override
     {
-        return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+        return Live() && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
     }
 
     void SetClipboard(const std::string& text) override
@@ -349,6 +355,96 @@ public:
     }
 
 private:
+    // The open window; null when none is open (or it was closed).
+    SDL_Window* Live() const { return closed_ ? nullptr : window_; }
+
+    // The window just closed (or still open) takes the new state.
+    bool Reopen(const std::string& title, int x, int y, int width, int height, bool fullscreen, bool visible)
+    {
+        closed_ = false;
+        SDL_SetWindowTitle(window_, title.c_str());
+        const Uint32 flags = SDL_GetWindowFlags(window_);
+        const bool wasFullscreen = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        if (fullscreen) {
+            if (!wasFullscreen)
+                Cover();
+        } else {
+            if (wasFullscreen)
+                SDL_SetWindowFullscreen(window_, 0);
+            if (flags & SDL_WINDOW_MAXIMIZED)
+                SDL_RestoreWindow(window_);
+            // Leaving full screen, the window manager puts the window back
+            // where it stood: asked for that place, it is left to it (some
+            // take a move request as one for their frame, with the frame's
+            // own offsets). Elsewhere, or without a window manager, it is
+            // moved.
+            const bool putBack = wasFullscreen && framedPlace_ && framedPlace_->x == x && framedPlace_->y == y &&
+                                 framedPlace_->w == width && framedPlace_->h == height;
+            framedPlace_.reset();
+            int w = 0, h = 0, at = 0, top = 0;
+            SDL_GetWindowSize(window_, &w, &h);
+            if (!putBack && (w != width || h != height))
+                SDL_SetWindowSize(window_, width, height);
+            SDL_GetWindowPosition(window_, &at, &top);
+            if (!putBack && (at != x || top != y))
+                SDL_SetWindowPosition(window_, x, y);
+        }
+        // A window that stays on the screen is not hidden in between: its
+        // caller shows it at once.
+        if (visible)
+            SDL_ShowWindow(window_);
+        // The game may not draw again soon (it waits while it lacks the
+        // focus): the last frame fills the window in its new size.
+        ShowLastFrame(window_);
+        return true;
+    }
+
+    // Full screen: the window takes the window system's full-screen state,
+    // in which a window manager puts it over the display that holds it,
+    // panels included, without a frame. A window nobody frames (no window
+    // manager) is also put at the display's place and size itself, which is
+    // all there is then; a framed one is not, so that the window manager
+    // gives it back its place when it leaves full screen. The presenter
+    // scales the frame into it with its aspect kept; the display's mode
+    // never changes.
+    void Cover()
+    {
+        int top = 0, left = 0, bottom = 0, right = 0;
+        const bool framed =
+            SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 && (top || left || bottom || right);
+        framedPlace_.reset();
+        if (framed) {
+            SDL_Rect place {};
+            SDL_GetWindowPosition(window_, &place.x, &place.y);
+            SDL_GetWindowSize(window_, &place.w, &place.h);
+            framedPlace_ = place;
+        }
+        SDL_Rect bounds {};
+        if (!framed && SDL_GetDisplayBounds(DisplayIndex(), &bounds) == 0) {
+            SDL_SetWindowSize(window_, bounds.w, bounds.h);
+            SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        }
+        if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            std::fprintf(stderr, "sdl: no full screen: %s\n", SDL_GetError());
+    }
+
+    void Destroy()
+    {
+        // A window of a connection that is gone is not taken down: SDL would
+        // wait for the server's answer for ever.
+        if (gone_)
+            window_ = nullptr;
+        if (!window_)
+            return;
+        lastDisplay_ = DisplayIndex();
+        // The renderer takes the presenter's texture with it.
+        if (SDL_Renderer* renderer = SDL_GetRenderer(window_))
+            SDL_DestroyRenderer(renderer);
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        closed_ = false;
+    }
+
     bool Start()
     {
         if (started_)
@@ -467,10 +563,12 @@ private:
         return asked && name == asked;
     }
 
+    // The display that holds the window (open or just closed), else the one
+    // that held the last window.
     int DisplayIndex() const
     {
-        int index = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
-        return index < 0 ? 0 : index;
+        const int index = window_ ? SDL_GetWindowDisplayIndex(window_) : lastDisplay_;
+        return index < 0 || index >= SDL_GetNumVideoDisplays() ? 0 : index;
     }
 
     bool Translate(const SDL_Event& ev, WindowEvent& e)
@@ -527,6 +625,13 @@ private:
                 e.kind = WindowEvent::Moved;
                 e.x = ev.window.data1, e.y = ev.window.data2;
                 return true;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                // Uncovered, or resized by the desktop: the last frame is
+                // shown again, whether or not the game draws (it does not
+                // while it waits for the focus).
+                ShowLastFrame(Live());
+                return false;
             default: return false;
             }
         default:
@@ -541,6 +646,12 @@ private:
     static inline std::atomic<bool> crashed_ { false };
 
     SDL_Window* window_ = nullptr;
+    // The window was closed and goes at the next Poll unless opened again.
+    bool closed_ = false;
+    // Where a framed window stood when it went full screen: its window
+    // manager gives it back that place.
+    std::optional<SDL_Rect> framedPlace_;
+    int lastDisplay_ = 0;
     std::atomic<int> connection_ { -1 };
     std::atomic<bool> gone_ { false };
     SDL_Cursor* system_[SDL_NUM_SYSTEM_CURSORS] {};

@@ -32,30 +32,77 @@ bool ShowsMode(const WindowRecord& rec)
     return rec.modeWidth > 0 && rec.modeHeight > 0 && rec.width > 0 && rec.height > 0;
 }
 
+// How a window shows its client area: the client size (the display mode a
+// full-screen window shows, else the window's own client size) and the
+// window's size in its own pixels (the window system's for the window it
+// shows, which the desktop may have resized; else the record's).
+struct Showing {
+    int clientWidth, clientHeight;
+    int pixelWidth, pixelHeight;
+    bool mode;
+    // Window pixels and client points differ: a display mode (the pointer
+    // then never leaves it), or a client area shown at another size.
+    bool Mapped() const
+    {
+        return clientWidth > 0 && clientHeight > 0 && pixelWidth > 0 && pixelHeight > 0 &&
+               (mode || clientWidth != pixelWidth || clientHeight != pixelHeight);
+    }
+};
+
+Showing ShowingOf(const WindowRecord& rec)
+{
+    Showing s { rec.width, rec.height, rec.width, rec.height, ShowsMode(rec) };
+    if (s.mode)
+        s.clientWidth = rec.modeWidth, s.clientHeight = rec.modeHeight;
+    if (rec.backed) {
+        int w = 0, h = 0;
+        Backing().WindowSize(w, h);
+        if (w > 0 && h > 0)
+            s.pixelWidth = w, s.pixelHeight = h;
+    }
+    return s;
+}
+
+int64_t FloorDiv(int64_t n, int64_t d)
+{
+    return n >= 0 ? n / d : -((-n + d - 1) / d);
+}
+
 } // namespace
 
 POINT WindowPixelToClient(const WindowRecord& rec, int x, int y)
 {
-    if (!ShowsMode(rec))
+    const Showing s = ShowingOf(rec);
+    if (!s.Mapped())
         return { x, y };
-    const DesktopRect fit = FitFrame(rec.modeWidth, rec.modeHeight, rec.width, rec.height);
-    auto map = [](int v, int start, int size, int mode) {
-        return int(std::clamp<int64_t>(int64_t(v - start) * mode / size, 0, mode - 1));
+    // The client area is shown at FitFrame's place. A display mode is the
+    // whole screen: the pointer over the bars is at the nearest edge. A
+    // window's pointer may be outside its client area (captured drags).
+    const DesktopRect fit = FitFrame(s.clientWidth, s.clientHeight, s.pixelWidth, s.pixelHeight);
+    const bool clamp = s.mode;
+    auto map = [clamp](int v, int start, int size, int client) {
+        const int64_t c = FloorDiv(int64_t(v - start) * client, size);
+        return int(clamp ? std::clamp<int64_t>(c, 0, client - 1) : c);
     };
-    return { map(x, fit.x, fit.width, rec.modeWidth), map(y, fit.y, fit.height, rec.modeHeight) };
+    return { map(x, fit.x, fit.width, s.clientWidth), map(y, fit.y, fit.height, s.clientHeight) };
 }
 
 POINT ClientToWindowPixel(const WindowRecord& rec, POINT client)
 {
-    if (!ShowsMode(rec))
+    const Showing s = ShowingOf(rec);
+    if (!s.Mapped())
         return client;
-    const DesktopRect fit = FitFrame(rec.modeWidth, rec.modeHeight, rec.width, rec.height);
+    const DesktopRect fit = FitFrame(s.clientWidth, s.clientHeight, s.pixelWidth, s.pixelHeight);
     // The first window pixel that maps back to the client point.
-    auto map = [](int v, int start, int size, int mode) {
-        const int64_t n = int64_t(v) * size;
-        return start + int(n >= 0 ? (n + mode - 1) / mode : n / mode);
+    auto map = [](int v, int start, int size, int clientSize) {
+        return start + int(-FloorDiv(-int64_t(v) * size, clientSize));
     };
-    return { map(client.x, fit.x, fit.width, rec.modeWidth), map(client.y, fit.y, fit.height, rec.modeHeight) };
+    return { map(client.x, fit.x, fit.width, s.clientWidth), map(client.y, fit.y, fit.height, s.clientHeight) };
+}
+
+bool MapsWindowPixels(const WindowRecord& rec)
+{
+    return ShowingOf(rec).Mapped();
 }
 
 void SetWindowDisplayMode(HWND window, int width, int height)
@@ -453,11 +500,16 @@ BOOL GetCursorPos(POINT* point)
     int x = 0, y = 0;
     Backing().MousePosition(x, y);
     *point = { x, y };
+    // Over a window that shows a mode or its client area scaled, the pointer
+    // is where it is over the client area, so that ScreenToClient gives the
+    // client point the mouse messages give.
     WindowState& s = Windows();
-    if (WindowRecord* rec = FindWindowRecord(s.backedWindow); rec && ShowsMode(*rec)) {
+    if (WindowRecord* rec = FindWindowRecord(s.backedWindow); rec && MapsWindowPixels(*rec)) {
         int ox = 0, oy = 0;
         Backing().ClientOrigin(ox, oy);
-        *point = WindowPixelToClient(*rec, x - ox, y - oy);
+        const POINT client = WindowPixelToClient(*rec, x - ox, y - oy);
+        const POINT origin = ClientOrigin(s.backedWindow, *rec);
+        *point = { origin.x + client.x, origin.y + client.y };
     }
     return TRUE;
 }

@@ -62,9 +62,13 @@ struct WindowState {
 WindowState& Windows();
 WindowRecord* FindWindowRecord(HWND window);
 // A point in a window's own pixels (from its top-left corner) in client
-// coordinates, and back; the same point unless the window shows a mode.
+// coordinates, and back. The same point unless the window shows its client
+// area scaled: a display mode in a full-screen window, or a window the
+// desktop resized; the client area then lies at FitFrame's place.
 POINT WindowPixelToClient(const WindowRecord& rec, int x, int y);
 POINT ClientToWindowPixel(const WindowRecord& rec, POINT client);
+// True unless window pixels and client points are the same.
+bool MapsWindowPixels(const WindowRecord& rec);
 // The display's mode for the window, as DirectDraw sets and restores it.
 void SetWindowDisplayMode(HWND window, int width, int height);
 // The backend's window system; once its connection is lost, a stand-in.

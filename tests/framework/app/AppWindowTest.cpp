@@ -427,6 +427,85 @@ TEST_F(AppWindow, AltEnterSwitchesTheModeUnlessAModeIsForced)
     }
 }
 
+// Alt+Enter in a window on the second display opens full screen on that
+// display, whichever display is the primary; back in a window, the window
+// stands where it stood (the work area it is kept in is its own display's).
+TEST_F(AppWindow, FullScreenIsOnTheWindowsDisplayAndTheWindowComesBackToItsPlace)
+{
+    struct Case {
+        const char* name;
+        platform::DesktopRect primary, other;
+    };
+    for (const Case& c : { Case { "primary left", { 0, 0, 1024, 768 }, { 1024, 0, 1280, 1024 } },
+                           Case { "primary right", { 0, 0, 1280, 1024 }, { -1024, 0, 1024, 768 } } }) {
+        SCOPED_TRACE(c.name);
+        backend->windows.screen = c.primary;
+        backend->windows.workArea = { c.primary.x, c.primary.y, c.primary.width, c.primary.height - 40 };
+        backend->windows.otherDisplays = { { c.other, c.other } };
+        InitApp();
+        app->loopRunning = true;
+        ShowWindow(app->hwnd, SW_SHOWNORMAL);
+        // The player drags the window onto the other display, near its
+        // bottom right corner.
+        const POINT place { c.other.x + c.other.width - 820, c.other.y + c.other.height - 610 };
+        backend->windows.windowX = place.x, backend->windows.windowY = place.y;
+        WindowEvent moved;
+        moved.kind = WindowEvent::Moved;
+        moved.x = place.x, moved.y = place.y;
+        Push(moved);
+        Step(10);
+        ASSERT_EQ(app->preferredX, place.x);
+
+        app->SwitchScreenMode(false);
+        EXPECT_TRUE(backend->windows.fullscreen);
+        EXPECT_EQ(backend->windows.windowX, c.other.x);
+        EXPECT_EQ(backend->windows.windowY, c.other.y);
+        EXPECT_EQ(backend->windows.windowWidth, c.other.width);
+        EXPECT_EQ(backend->windows.windowHeight, c.other.height);
+        EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), c.other.width);
+
+        app->SwitchScreenMode(true);
+        EXPECT_FALSE(backend->windows.fullscreen);
+        EXPECT_EQ(backend->windows.windowX, place.x);
+        EXPECT_EQ(backend->windows.windowY, place.y);
+        EXPECT_EQ(backend->windows.windowWidth, 800);
+        app->widgetManager->RemoveWidget(widget.get());
+        app.reset();
+        platform::ResetWindows();
+    }
+}
+
+// A window the desktop resized (maximised by its title bar) shows the game
+// fitted with its aspect kept, and the mouse is mapped through the same fit:
+// a click lands where the picture shows it.
+TEST_F(AppWindow, AWindowTheDesktopResizedMapsTheMouseThroughTheFit)
+{
+    InitApp();
+    app->loopRunning = true;
+    // 1268 x 735: the picture is 980 x 735, between bars of 144 pixels.
+    backend->windows.windowWidth = 1268, backend->windows.windowHeight = 735;
+    const struct {
+        int x, y;
+        const char* call;
+    } clicks[] = { { 144, 0, "down 1 at 0,0" }, { 144 + 490, 367, "down 1 at 400,299" }, { 1123, 734, "down 1 at 799,599" } };
+    for (const auto& click : clicks) {
+        widget->calls.clear();
+        Push(testsupport::ButtonEvent(1, true, click.x, click.y));
+        Push(testsupport::ButtonEvent(1, false, click.x, click.y));
+        Step(20);
+        ASSERT_FALSE(widget->calls.empty());
+        EXPECT_EQ(widget->calls[0], click.call);
+    }
+    // The pointer's position reads the same way.
+    backend->windows.mouseX = backend->windows.windowX + 144 + 490;
+    backend->windows.mouseY = backend->windows.windowY + 367;
+    POINT at {};
+    ASSERT_TRUE(GetCursorPos(&at));
+    ASSERT_TRUE(ScreenToClient(app->hwnd, &at));
+    EXPECT_EQ(at.x, 400);
+    EXPECT_EQ(at.y, 299);
+}
+
 // Ctrl+Alt+D switches the debug keys on and off; the keypad's 4, whose key
 // code is the lower-case letter's, does not.
 TEST_F(AppWindow, CtrlAltDTogglesTheDebugKeys)

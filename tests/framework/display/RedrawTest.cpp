@@ -1,5 +1,7 @@
 #include "DisplayFixture.h"
 
+#include "platform/win32/Window.h"
+
 #include <algorithm>
 
 namespace {
@@ -232,6 +234,69 @@ TEST_F(RedrawTest, CursorIsDrawnAndTakenAway)
     const uint32_t* after = display->mScreenImage->GetBits();
     EXPECT_TRUE(std::equal(before.begin(), before.end(), after)); // the draw surface is clean again
     EXPECT_TRUE(display->SetCursorImage(nullptr));
+}
+
+// A window on a desktop of two displays shows the game's whole picture,
+// unscaled and current, wherever it stands: on either display (the primary
+// left or right of the other, which then lies at negative coordinates),
+// across their edge, and partly off the desktop on any side.
+TEST_F(RedrawTest, AWindowShowsTheWholePictureWhereverItStands)
+{
+    WNDCLASSA windowClass {};
+    windowClass.lpszClassName = "RedrawTestWindow";
+    ASSERT_NE(RegisterClassA(&windowClass), 0);
+    auto& windows = platform::HeadlessBackend::Current()->windows;
+    struct Layout {
+        const char* name;
+        platform::DesktopRect primary, other;
+        POINT across; // a window across the displays' edge
+    };
+    const Layout layouts[] = {
+        { "primary left", { 0, 0, 1024, 768 }, { 1024, 0, 1280, 1024 }, { 700, 100 } },
+        { "primary right", { 0, 0, 1280, 1024 }, { -1024, 0, 1024, 768 }, { -400, 100 } },
+        { "primary below", { 0, 0, 1024, 768 }, { 0, -1024, 1280, 1024 }, { 100, -300 } },
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        windows.screen = windows.workArea = layout.primary;
+        windows.otherDisplays = { { layout.other, layout.other } };
+        const platform::DesktopRect& o = layout.other;
+        const int right = std::max(layout.primary.width, o.x + o.width);
+        const POINT places[] = {
+            { o.x + 100, o.y + 50 },            // on the other display
+            layout.across,
+            { right - 300, 60 },                // partly off the desktop's right
+            { std::min(0, o.x) - 500, 100 },    // partly off its left
+            { 100, layout.primary.height - 200 }, // partly off the primary's bottom
+            { 40, std::min(0, o.y) - 300 },     // partly off the top
+        };
+        HWND window = CreateWindowExA(0, "RedrawTestWindow", "game", WS_POPUP | WS_CAPTION, 0, 0, 800, 600, nullptr,
+                                      nullptr, nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(display->Init(window, true), 0);
+        int n = 0;
+        for (const POINT& at : places) {
+            SCOPED_TRACE(testing::Message() << "window at " << at.x << ", " << at.y);
+            // Each place shows a new picture: a stale one would not match.
+            Draw();
+            display->mScreenImage->FillRect(Rect(100 + 30 * n, 200, 5, 5), Color(0, 255, 0), 0);
+            ++n;
+            windows.windowX = 0, windows.windowY = 0;
+            ASSERT_TRUE(display->Redraw());
+            const auto reference = Presenter().LastFrame();
+            windows.windowX = at.x, windows.windowY = at.y;
+            ASSERT_TRUE(display->Redraw());
+            const auto frame = Presenter().LastFrame();
+            EXPECT_EQ(frame.width, 800);
+            EXPECT_EQ(frame.height, 600);
+            EXPECT_FALSE(frame.fullscreen);
+            EXPECT_TRUE(frame.pixels == reference.pixels);
+            EXPECT_EQ(At(frame, 100 + 30 * (n - 1), 200), 0xFF00FE00u);
+        }
+        display->ReleaseAll();
+        DestroyWindow(window);
+    }
+    platform::ResetWindows();
 }
 
 } // namespace

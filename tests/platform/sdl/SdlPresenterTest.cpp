@@ -36,7 +36,7 @@ TEST(SdlPresenter, TexturesLiveAndDieWithTheirWindow)
         ASSERT_EQ(SDL_QueryTexture(texture, nullptr, nullptr, &w, &h), 0);
         EXPECT_EQ(w, 32);
         EXPECT_EQ(h, 24);
-        windows.Close(); // the next round's window must not see this texture
+        windows.Close(); // opened again at once, it is the same window, its texture kept
     }
 }
 

@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -151,6 +152,130 @@ TEST(SdlWindows, TheWindowHasItsRendererBeforeItIsShownAndKeepsItsId)
     EXPECT_EQ(SDL_GetWindowID(window), id);
     EXPECT_EQ(windows->NativeWindow(), window);
     windows->Close();
+}
+
+// The window's pixel at (x, y) as 0xRRGGBB: what the software renderer put
+// on the screen.
+uint32_t ShownPixel(SDL_Window* window, int x, int y)
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface || x >= surface->w || y >= surface->h)
+        return 0xDEAD;
+    Uint32 pixel = 0;
+    std::memcpy(&pixel, static_cast<uint8_t*>(surface->pixels) + y * surface->pitch + x * surface->format->BytesPerPixel,
+                surface->format->BytesPerPixel);
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+    return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+}
+
+void Blacken(SDL_Window* window)
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    ASSERT_NE(surface, nullptr);
+    SDL_FillRect(surface, nullptr, 0);
+}
+
+void PresentFrame(platform::Backend& backend, int width, int height, uint32_t rgb)
+{
+    std::vector<uint32_t> pixels(size_t(width) * height, 0xFF000000u | rgb);
+    backend.GetPresenter().Present(reinterpret_cast<const uint8_t*>(pixels.data()), width * 4, width, height,
+                                   platform::PixelLayout {}, false);
+}
+
+void DrainEvents(platform::WindowSystem& windows)
+{
+    WindowEvent e;
+    while (windows.Poll(e)) {
+    }
+}
+
+class SdlWindowStates : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::RegisterSdlBackend();
+        ASSERT_TRUE(platform::UseBackend("sdl"));
+    }
+    void TearDown() override { ASSERT_TRUE(platform::UseBackend("headless")); }
+
+    platform::Backend& Backend() { return platform::CurrentBackend(); }
+    platform::WindowSystem& Windows() { return Backend().GetWindows(); }
+    SDL_Window* Native() { return static_cast<SDL_Window*>(Windows().NativeWindow()); }
+};
+
+// Between windowed and full screen the window stays the same window: it
+// takes the window system's full-screen state and leaves it, showing its
+// last frame in each size without the game drawing again (a game waiting
+// for the focus would never give a new window its first picture).
+TEST_F(SdlWindowStates, AModeSwitchKeepsTheWindowAndItsPicture)
+{
+    ASSERT_TRUE(Windows().Open("switch", 0, 0, 80, 60, false, true));
+    ASSERT_NE(Native(), nullptr);
+    const Uint32 id = SDL_GetWindowID(Native());
+    PresentFrame(Backend(), 80, 60, 0x336699);
+    ASSERT_EQ(ShownPixel(Native(), 40, 30), 0x336699u);
+
+    Windows().Close();
+    EXPECT_EQ(Native(), nullptr);
+    ASSERT_TRUE(Windows().Open("switch", 0, 0, 80, 60, true, true));
+    ASSERT_NE(Native(), nullptr);
+    EXPECT_EQ(SDL_GetWindowID(Native()), id);
+    EXPECT_EQ(SDL_GetWindowFlags(Native()) & SDL_WINDOW_FULLSCREEN_DESKTOP, Uint32(SDL_WINDOW_FULLSCREEN_DESKTOP));
+    EXPECT_NE(SDL_GetWindowFlags(Native()) & SDL_WINDOW_SHOWN, 0u);
+    DrainEvents(Windows());
+    int width = 0, height = 0;
+    Windows().WindowSize(width, height);
+    const platform::DesktopRect screen = Windows().Screen();
+    EXPECT_EQ(width, screen.width);
+    EXPECT_EQ(height, screen.height);
+    EXPECT_EQ(ShownPixel(Native(), width / 2, height / 2), 0x336699u);
+
+    Windows().Close();
+    ASSERT_TRUE(Windows().Open("switch", 30, 20, 80, 60, false, false));
+    DrainEvents(Windows());
+    EXPECT_EQ(SDL_GetWindowID(Native()), id);
+    EXPECT_EQ(SDL_GetWindowFlags(Native()) & SDL_WINDOW_FULLSCREEN, 0u);
+    Windows().WindowSize(width, height);
+    EXPECT_EQ(width, 80);
+    EXPECT_EQ(height, 60);
+    EXPECT_EQ(ShownPixel(Native(), 0, 0), 0x336699u);
+
+    // A window closed for good goes at the next look at the events.
+    Windows().Close();
+    DrainEvents(Windows());
+    EXPECT_EQ(SDL_GetWindowFromID(id), nullptr);
+}
+
+// A window uncovered while the game does not draw (it waits for the focus)
+// shows its last frame again.
+TEST_F(SdlWindowStates, AnUncoveredWindowShowsItsLastFrameAgain)
+{
+    ASSERT_TRUE(Windows().Open("exposed", 0, 0, 64, 48, false, true));
+    PresentFrame(Backend(), 64, 48, 0x00FF00);
+    DrainEvents(Windows());
+    Blacken(Native()); // what the covering window left
+    SDL_Event exposed = Window(SDL_WINDOWEVENT_EXPOSED);
+    exposed.window.windowID = SDL_GetWindowID(Native());
+    ASSERT_EQ(SDL_PushEvent(&exposed), 1);
+    DrainEvents(Windows());
+    EXPECT_EQ(ShownPixel(Native(), 10, 10), 0x00FF00u);
+    Windows().Close();
+}
+
+// A window the desktop made wider than the frame shows the frame at its
+// height, its aspect kept, between black bars.
+TEST_F(SdlWindowStates, AResizedWindowShowsTheFrameWithItsAspectKept)
+{
+    ASSERT_TRUE(Windows().Open("resized", 0, 0, 80, 60, false, true));
+    SDL_SetWindowSize(Native(), 160, 60);
+    DrainEvents(Windows());
+    PresentFrame(Backend(), 80, 60, 0xFF0000);
+    EXPECT_EQ(ShownPixel(Native(), 10, 30), 0x000000u);
+    EXPECT_EQ(ShownPixel(Native(), 40, 30), 0xFF0000u);
+    EXPECT_EQ(ShownPixel(Native(), 119, 30), 0xFF0000u);
+    EXPECT_EQ(ShownPixel(Native(), 150, 30), 0x000000u);
+    Windows().Close();
 }
 
 // Runs the window system in a child with the display variables given (null
