@@ -72,6 +72,8 @@ CrashWindow::CrashWindow(int id, const std::string& text, const std::string& foo
     : Dialog(nullptr, nullptr, id, true, text, "", footer, buttonMode)
 {
     mDialogListener = nullptr;
+    // A plain window text: from the left.
+    mTextJustify = -1;
 }
 
 void CrashWindow::Draw(Graphics* g)
@@ -210,7 +212,6 @@ CrashProgressWindow::CrashProgressWindow(CrashReportWindows& flow)
     , mFlow(flow)
 {
     mTextRect = Rect(24, 10, 224, 24);
-    mTextJustify = -1;
     mHeaderFont = new SysFont("Tahoma", 10, true);
     UseButtonFont(*this, "Tahoma", 8, false);
     Resize(64, 64, 240, 64);

@@ -31,8 +31,7 @@ public:
     void MouseUpButton(int x, int y, int button, int clickCount) override;
     void MouseDrag(int x, int y) override;
 
-    // Where the text is written, word-wrapped with mTextJustify (-1 from
-    // the left, 0 centred).
+    // Where the text is written, word-wrapped from the left.
     Rect mTextRect;
 };
 
