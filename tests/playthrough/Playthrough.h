@@ -61,6 +61,8 @@ struct Options {
     // Replays this demo file instead of playing.
     std::string replayFrom;
     int checkpointEvery = 25;
+    // The updates the player waits on a still board before its next move.
+    int playerPause = 25;
     // A folder for screenshots of each screen and window, or empty.
     std::string shots;
 };
@@ -638,6 +640,7 @@ public:
         hand.click = [this](int x, int y) { Click(x, y); };
         hand.pressSlot = [this, game](int slot) { ClickWidget(game->mBonusPanel->GetSlot(slot)); };
         player = std::make_unique<playtest::LevelPlayer>(game, app->widgetManager, hand);
+        player->mPause = options.playerPause;
         playing = true;
     }
 

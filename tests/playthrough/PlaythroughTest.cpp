@@ -197,17 +197,18 @@ TEST(BonusGamePlaythrough, TheUpgradeScreenAfterTheBonusGameTellsAboutTheBuildin
 }
 
 // A board where a long 2D run (seed 7351) once stopped, at level 43 in chain
-// mode, kept as the player's profile saved on the move: its best move is a
-// chain of 21 cells, a path of 25 mouse messages. The loop hands the game one
-// message per step and runs no update while any wait, so the board stands as
-// it was meanwhile; a player that counted loop steps, moving after 25 still
-// ones, queued the path again before the loop had taken the last one, and
-// the game never updated again. From this board the level is played to its
-// end.
+// mode, kept as the player's profile saved on the move. The loop hands the
+// game one message per step and runs no update while any wait, so the board
+// stands as it was meanwhile; a player that counted loop steps, moving after
+// its pause of still ones, queued its next path again before the loop had
+// taken the last one whenever the path held more messages than the pause,
+// and the game never updated again. Here the pause is shorter than the
+// board's longest path, and the level is played to its end.
 TEST(LongChainPlaythrough, APathOfMoreMessagesThanThePlayersPauseIsTakenAndTheLevelEnds)
 {
     Options o = WithShots({});
     o.is3D = false;
+    o.playerPause = 8;
     Driver p(o);
     std::filesystem::copy_file(kLongChain, ProfilesFolder(p) + "/slot0.profile");
     p.Start();
@@ -215,13 +216,12 @@ TEST(LongChainPlaythrough, APathOfMoreMessagesThanThePlayersPauseIsTakenAndTheLe
     ASSERT_TRUE(p.MenuToGame()) << p.failure;
     ASSERT_EQ(GetProfileInt("game_type"), 3);
     ASSERT_EQ(GetProfileInt("game_current_level"), 43);
-    // The stored board came back with its long chain: a path of n cells is
-    // n + 4 messages (a click at each end), as many as the 25 still updates
-    // the player waits between moves.
+    // The stored board came back with a long chain: a path of n cells is
+    // n + 4 messages (a click at each end), more than the player's pause.
     size_t longest = 0;
     for (const auto& cells : playtest::LevelPlayer::Moves(*p.Play()))
         longest = std::max(longest, playtest::LevelPlayer::ChainPath(cells).size());
-    ASSERT_GE(longest + 4, 25u);
+    ASSERT_GT(longest + 4, static_cast<size_t>(o.playerPause));
 
     ASSERT_TRUE(p.PlayLevel()) << p.failure;
     EXPECT_EQ(GetProfileInt("game_current_level"), 44);

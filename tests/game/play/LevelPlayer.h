@@ -52,8 +52,11 @@ public:
 
     GamePlayBase* Play() const { return dynamic_cast<GamePlayBase*>(mScreen->mGamePlay); }
 
+    // The updates the board stays still before the next move.
+    int mPause = 25;
+
     // Call once per update; makes a move after the board has been still for
-    // a moment. True when it moved.
+    // mPause updates. True when it moved.
     bool Step()
     {
         GamePlayBase* play = Play();
@@ -61,7 +64,7 @@ public:
                            !play->HasBoardEffects() && mScreen->mBoard->IsIdle() && !mScreen->mBoard->IsRotating() &&
                            !play->IsLocked() && play->IsActive();
         mQuiet = still ? mQuiet + 1 : 0;
-        if (mQuiet < 25)
+        if (mQuiet < mPause)
             return false;
         mQuiet = 0;
         return MakeMove(*play);
