@@ -138,7 +138,7 @@ void WindowSystemLost()
     if (!again) {
         std::fputs("The connection to the display was lost: the program ends.\n", stderr);
         // Every window hears it, as every top-level window does on Windows;
-        // the calls they make on the window system reach the stand-in.
+        // the calls they make on the window system reach no display.
         std::vector<HWND> windows;
         for (const auto& [handle, rec] : s.windows)
             windows.push_back(handle);

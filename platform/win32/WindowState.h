@@ -54,8 +54,8 @@ struct WindowState {
     // see, as on Windows).
     uint8_t keys[256] = {};
     uint8_t messageKeys[256] = {};
-    // The window system's connection was lost: Backing() gives a stand-in
-    // that reaches nothing.
+    // The window system's connection was lost: Backing() gives a scripted
+    // window system that reaches no display.
     bool lost = false;
 };
 
@@ -71,7 +71,8 @@ POINT ClientToWindowPixel(const WindowRecord& rec, POINT client);
 bool MapsWindowPixels(const WindowRecord& rec);
 // The display's mode for the window, as DirectDraw sets and restores it.
 void SetWindowDisplayMode(HWND window, int width, int height);
-// The backend's window system; once its connection is lost, a stand-in.
+// The backend's window system; once its connection is lost, a scripted one
+// that reaches no display.
 WindowSystem& Backing();
 // The main window becomes the active one or stops being it; the activation
 // messages are queued only for a change.
