@@ -48,15 +48,26 @@ int DisplayHolding(const std::vector<DesktopRect>& displays, const DesktopRect& 
     return best;
 }
 
+int PlaceableDisplay(const std::vector<DesktopRect>& workAreas, int preferred)
+{
+    auto placeable = [&](size_t i) { return workAreas[i].width > 0 && workAreas[i].height > 0; };
+    if (preferred >= 0 && size_t(preferred) < workAreas.size() && placeable(size_t(preferred)))
+        return preferred;
+    for (size_t i = 0; i < workAreas.size(); ++i)
+        if (placeable(i))
+            return int(i);
+    return 0;
+}
+
 ScriptedWindows::Display ScriptedWindows::Holding() const
 {
-    if (opens == 0 || otherDisplays.empty())
-        return { screen, workArea };
-    std::vector<DesktopRect> bounds { screen };
-    for (const Display& d : otherDisplays)
-        bounds.push_back(d.bounds);
-    const int i = DisplayHolding(bounds, { windowX, windowY, windowWidth, windowHeight });
-    return i == 0 ? Display { screen, workArea } : otherDisplays[size_t(i) - 1];
+    std::vector<Display> displays { { screen, workArea } };
+    displays.insert(displays.end(), otherDisplays.begin(), otherDisplays.end());
+    std::vector<DesktopRect> bounds, areas;
+    for (const Display& d : displays)
+        bounds.push_back(d.bounds), areas.push_back(d.workArea);
+    const int holding = opens == 0 ? 0 : DisplayHolding(bounds, { windowX, windowY, windowWidth, windowHeight });
+    return displays[size_t(PlaceableDisplay(areas, holding))];
 }
 
 bool ScriptedWindows::Open(const std::string& t, int x, int y, int width, int height, bool full, bool show)

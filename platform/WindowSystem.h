@@ -46,6 +46,15 @@ struct DesktopRect {
     int height = 0;
 };
 
+// What a window manager draws around a window's client area: a border on
+// each side, the title bar in the top one.
+struct FrameExtents {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
 // Where a frame of frameWidth x frameHeight lies in an output of outWidth x
 // outHeight (a full-screen window, or a window the desktop resized): scaled
 // until it meets two opposite edges, its aspect kept, centred between bars
@@ -56,13 +65,19 @@ DesktopRect FitFrame(int frameWidth, int frameHeight, int outWidth, int outHeigh
 // first one (the primary) when the window touches none.
 int DisplayHolding(const std::vector<DesktopRect>& displays, const DesktopRect& window);
 
+// A display to place windows on: one whose work area is not empty (a
+// monitor switched off can stay in the window system's list with none).
+// `preferred` when it is one, else the first that is, else 0.
+int PlaceableDisplay(const std::vector<DesktopRect>& workAreas, int preferred);
+
 class WindowSystem {
 public:
     virtual ~WindowSystem() = default;
     // False when no window can be made (no video driver).
     virtual bool Available() { return true; }
-    // Opens the window at x, y (its client area, desktop coordinates) with a
-    // client area of width x height. A `fullscreen` window takes the window
+    // Opens the window with its client area at x, y (desktop coordinates)
+    // and of width x height. Where a window manager frames it, the frame
+    // stands around that, as Frame() says it will. A `fullscreen` window takes the window
     // system's full-screen state on the display that holds the window, or
     // held the last one (the primary display when there was none); x, y,
     // width and height are then not used. A window opened right after Close
@@ -71,6 +86,7 @@ public:
     virtual bool Open(const std::string& title, int x, int y, int width, int height, bool fullscreen, bool visible) = 0;
     virtual void Close() = 0;
     virtual void Show(bool show) = 0;
+    // The client area to x, y, width x height, as Open places it.
     virtual void Move(int x, int y, int width, int height) = 0;
     virtual void Raise() = 0;
     virtual void Restore() = 0;
@@ -82,8 +98,13 @@ public:
     // The bounds and the work area (without task bars and panels) of the
     // display that holds the window, or held the last one; the primary
     // display's before any window.
+    // A display without a work area (switched off) is never the one.
     virtual DesktopRect Screen() = 0;
     virtual DesktopRect WorkArea() = 0;
+    // The frame a window with a title bar gets on this desktop: the open
+    // window's once its window manager framed it, else the last one seen;
+    // none where nothing frames windows (or before a window was framed).
+    virtual FrameExtents Frame() { return {}; }
     // The open window's size in its own pixels, the ones mouse positions are
     // given in: the client area it was opened with unless the desktop
     // resized it (a maximised or full-screen window). 0 x 0 when none is
@@ -134,7 +155,8 @@ void SetWindowSystemLostExit(void (*end)(int code));
 
 // Windows for tests and tools: nothing is shown; events come from a script,
 // the desktop is one display of 1024 x 768 with a 40-pixel task bar at the
-// bottom (more displays can be added beside it), and the clipboard is a
+// bottom (more displays can be added beside it), windows get the frame set
+// in `frame` (none unless a test gives one), and the clipboard is a
 // string.
 class ScriptedWindows final : public WindowSystem {
 public:
@@ -149,6 +171,7 @@ public:
     bool Poll(WindowEvent& event) override;
     DesktopRect Screen() override { return Holding().bounds; }
     DesktopRect WorkArea() override { return Holding().workArea; }
+    FrameExtents Frame() override { return frame; }
     void WindowSize(int& width, int& height) override
     {
         width = open ? windowWidth : 0, height = open ? windowHeight : 0;
@@ -182,6 +205,7 @@ public:
     };
     // Displays beside the primary, anywhere on the desktop.
     std::vector<Display> otherDisplays;
+    FrameExtents frame;
     std::string title;
     int iconWidth = 0;
     int iconHeight = 0;
@@ -201,7 +225,8 @@ public:
     bool connectionLost = false;
 
 private:
-    // The display that holds the window (open or last), else the primary.
+    // The display that holds the window (open or last), else the primary;
+    // one with a work area.
     Display Holding() const;
 };
 

@@ -2,6 +2,7 @@
 #include "platform/sdl/SdlPresenter.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <SDL_syswm.h>
 #include <atomic>
 #include <cstdio>
@@ -9,9 +10,11 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <optional>
+#include <type_traits>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -96,6 +99,88 @@ int ConnectionSocket(SDL_Window* window)
     return -1;
 }
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+// The frame an X window manager will give a new window with a title bar,
+// asked before the program has a window (it sizes and places its window by
+// the frame): a window manager that lists _NET_REQUEST_FRAME_EXTENTS sets
+// _NET_FRAME_EXTENTS on a window not yet mapped when asked to. The window is
+// our own, unmapped, on a connection of our own, so SDL hears nothing of it.
+// Empty when no window manager answers. libX11 is the one SDL loaded.
+std::optional<FrameExtents> AskFrameExtents()
+{
+    void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!library)
+        return {};
+    struct Calls {
+        Display* (*open)(const char*);
+        int (*close)(Display*);
+        Atom (*atom)(Display*, const char*, Bool);
+        Window (*create)(Display*, Window, int, int, unsigned, unsigned, unsigned, unsigned long, unsigned long);
+        int (*destroy)(Display*, Window);
+        Status (*send)(Display*, Window, Bool, long, XEvent*);
+        int (*property)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*, unsigned long*,
+                        unsigned char**);
+        int (*free)(void*);
+        int (*sync)(Display*, Bool);
+    } x {};
+    auto find = [&](auto& call, const char* name) {
+        call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(dlsym(library, name));
+        return call != nullptr;
+    };
+    const bool found = find(x.open, "XOpenDisplay") && find(x.close, "XCloseDisplay") &&
+                       find(x.atom, "XInternAtom") && find(x.create, "XCreateSimpleWindow") &&
+                       find(x.destroy, "XDestroyWindow") && find(x.send, "XSendEvent") &&
+                       find(x.property, "XGetWindowProperty") && find(x.free, "XFree") && find(x.sync, "XSync");
+    Display* display = found ? x.open(nullptr) : nullptr;
+    dlclose(library);
+    if (!display)
+        return {};
+    // Up to `count` 32-bit items of a property, as longs.
+    auto read = [&](Window window, Atom name, long count) {
+        std::vector<long> items;
+        Atom type = 0;
+        int format = 0;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (x.property(display, window, name, 0, count, False, AnyPropertyType, &type, &format, &n, &after, &data) ==
+                Success &&
+            data && format == 32)
+            items.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + n);
+        if (data)
+            x.free(data);
+        return items;
+    };
+    std::optional<FrameExtents> frame;
+    const Window root = DefaultRootWindow(display);
+    const Atom request = x.atom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    const Atom extents = x.atom(display, "_NET_FRAME_EXTENTS", False);
+    const std::vector<long> supported = read(root, x.atom(display, "_NET_SUPPORTED", False), 1024);
+    if (std::find(supported.begin(), supported.end(), long(request)) != supported.end()) {
+        const Window window = x.create(display, root, 0, 0, 64, 64, 0, 0, 0);
+        XEvent ask {};
+        ask.xclient.type = ClientMessage;
+        ask.xclient.window = window;
+        ask.xclient.message_type = request;
+        ask.xclient.format = 32;
+        x.send(display, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &ask);
+        // The answer is a property change; a window manager that lists the
+        // request answers at once, and this waits for it at most a quarter
+        // of a second.
+        for (int tries = 0; tries < 50 && !frame; ++tries) {
+            x.sync(display, False);
+            const std::vector<long> got = read(window, extents, 4);
+            if (got.size() == 4)
+                frame = FrameExtents { int(got[0]), int(got[2]), int(got[1]), int(got[3]) };
+            else
+                SDL_Delay(5);
+        }
+        x.destroy(display, window);
+    }
+    x.close(display);
+    return frame;
+}
+#endif
+
 SDL_SystemCursor SdlSystemCursor(int idc)
 {
     switch (idc) {
@@ -157,6 +242,12 @@ public:
             SDL_GetDisplayBounds(DisplayIndex(), &bounds);
             x = bounds.x, y = bounds.y, width = bounds.w, height = bounds.h;
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        } else {
+            // A window manager puts the frame's corner where a new window is
+            // made (the window's gravity is north-west): the client area
+            // then stands inside the frame, where it was asked for.
+            const FrameExtents frame = Frame();
+            x -= frame.left, y -= frame.top;
         }
         window_ = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
         if (!window_) {
@@ -196,7 +287,7 @@ public:
         if (!Live())
             return;
         SDL_SetWindowSize(window_, width, height);
-        SDL_SetWindowPosition(window_, x, y);
+        Place(x, y);
     }
 
     void Raise() override
@@ -254,9 +345,25 @@ public:
     DesktopRect WorkArea() override
     {
         SDL_Rect r { 0, 0, 800, 600 };
-        if (Start() && SDL_GetDisplayUsableBounds(DisplayIndex(), &r) != 0)
-            SDL_GetDisplayBounds(DisplayIndex(), &r);
+        if (Start())
+            r = UsableBounds(DisplayIndex());
         return { r.x, r.y, r.w, r.h };
+    }
+
+    FrameExtents Frame() override
+    {
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (Live() && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) &&
+            SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 && (top || left || bottom || right)) {
+            frame_ = { left, top, right, bottom };
+            asked_ = true;
+        }
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (!asked_ && Start() && std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+            frame_ = AskFrameExtents().value_or(frame_);
+#endif
+        asked_ = true;
+        return frame_;
     }
 
     void WindowSize(int& width, int& height) override
@@ -386,8 +493,8 @@ private:
             if (!putBack && (w != width || h != height))
                 SDL_SetWindowSize(window_, width, height);
             SDL_GetWindowPosition(window_, &at, &top);
-            if (!putBack && (at != x || top != y))
-                SDL_SetWindowPosition(window_, x, y);
+            if (!putBack && (wasFullscreen || at != x || top != y))
+                Place(x, y);
         }
         // A window that stays on the screen is not hidden in between: its
         // caller shows it at once.
@@ -426,6 +533,29 @@ private:
         }
         if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
             std::fprintf(stderr, "sdl: no full screen: %s\n", SDL_GetError());
+    }
+
+    // Puts the client area at x, y. SDL moves a window by its client area,
+    // less the borders it knows of: the window manager takes the request
+    // for the frame's corner. Those borders may not be the window's (none
+    // while it leaves full screen, until its window manager says it framed
+    // it again), so the request is made from the frame the window has.
+    void Place(int x, int y)
+    {
+        const FrameExtents frame = Frame();
+        int top = 0, left = 0, bottom = 0, right = 0;
+        SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
+        SDL_SetWindowPosition(window_, x - frame.left + left, y - frame.top + top);
+    }
+
+    // The usable bounds of a display; its bounds where the window system
+    // tells no usable ones.
+    static SDL_Rect UsableBounds(int index)
+    {
+        SDL_Rect r {};
+        if (SDL_GetDisplayUsableBounds(index, &r) != 0)
+            SDL_GetDisplayBounds(index, &r);
+        return r;
     }
 
     void Destroy()
@@ -564,11 +694,16 @@ private:
     }
 
     // The display that holds the window (open or just closed), else the one
-    // that held the last window.
+    // that held the last window; a display switched off under it is not
+    // one to place on (SDL keeps it listed, with no usable area).
     int DisplayIndex() const
     {
-        const int index = window_ ? SDL_GetWindowDisplayIndex(window_) : lastDisplay_;
-        return index < 0 || index >= SDL_GetNumVideoDisplays() ? 0 : index;
+        std::vector<DesktopRect> areas;
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+            const SDL_Rect r = UsableBounds(i);
+            areas.push_back({ r.x, r.y, r.w, r.h });
+        }
+        return PlaceableDisplay(areas, window_ ? SDL_GetWindowDisplayIndex(window_) : lastDisplay_);
     }
 
     bool Translate(const SDL_Event& ev, WindowEvent& e)
@@ -651,6 +786,10 @@ private:
     // Where a framed window stood when it went full screen: its window
     // manager gives it back that place.
     std::optional<SDL_Rect> framedPlace_;
+    // The frame the window manager gave the last framed window, or said it
+    // would give one; asked once.
+    FrameExtents frame_;
+    bool asked_ = false;
     int lastDisplay_ = 0;
     std::atomic<int> connection_ { -1 };
     std::atomic<bool> gone_ { false };

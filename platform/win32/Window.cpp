@@ -25,7 +25,26 @@ WindowRecord* FindWindowRecord(HWND window)
     return it == windows.end() ? nullptr : &it->second;
 }
 
+FrameExtents FrameFor(DWORD style)
+{
+    return (style & WS_CAPTION) == WS_CAPTION ? Backing().Frame() : FrameExtents {};
+}
+
+RECT WindowRectOf(const WindowRecord& rec)
+{
+    const FrameExtents f = FrameFor(rec.style);
+    return { rec.x - f.left, rec.y - f.top, rec.x + rec.width + f.right, rec.y + rec.height + f.bottom };
+}
+
 namespace {
+
+// A window's own rectangle into the record's client rectangle.
+void PlaceClient(WindowRecord& rec, int x, int y, int width, int height)
+{
+    const FrameExtents f = FrameFor(rec.style);
+    rec.x = x + f.left, rec.y = y + f.top;
+    rec.width = std::max(width - f.left - f.right, 0), rec.height = std::max(height - f.top - f.bottom, 0);
+}
 
 bool ShowsMode(const WindowRecord& rec)
 {
@@ -229,7 +248,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     rec.proc = cls->second.lpfnWndProc;
     rec.style = style;
     rec.exStyle = exStyle;
-    rec.x = x, rec.y = y, rec.width = width, rec.height = height;
+    PlaceClient(rec, x, y, width, height);
     rec.visible = (style & WS_VISIBLE) != 0;
     // Only windows with a look of their own reach the backend; the backend
     // keeps one, so a newer one takes its place.
@@ -238,7 +257,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         if (s.backedWindow)
             DestroyWindow(s.backedWindow);
         const bool fullscreen = (exStyle & WS_EX_TOPMOST) != 0;
-        if (!Backing().Open(windowName ? windowName : "", x, y, width, height, fullscreen, rec.visible))
+        if (!Backing().Open(windowName ? windowName : "", rec.x, rec.y, rec.width, rec.height, fullscreen,
+                            rec.visible))
             return nullptr;
         if (const auto* icon = static_cast<const Icon*>(cls->second.hIcon))
             Backing().SetIcon(icon->argb.data(), icon->width, icon->height);
@@ -335,9 +355,9 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL)
     WindowRecord* rec = FindWindowRecord(window);
     if (!rec)
         return FALSE;
-    rec->x = x, rec->y = y, rec->width = width, rec->height = height;
+    PlaceClient(*rec, x, y, width, height);
     if (rec->backed)
-        Backing().Move(x, y, width, height);
+        Backing().Move(rec->x, rec->y, rec->width, rec->height);
     return TRUE;
 }
 
@@ -378,7 +398,7 @@ BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement)
     placement->showCmd = rec->minimized ? SW_SHOWMINIMIZED : rec->visible ? SW_SHOWNORMAL : SW_HIDE;
     placement->ptMinPosition = { -1, -1 };
     placement->ptMaxPosition = { -1, -1 };
-    placement->rcNormalPosition = { rec->x, rec->y, rec->x + rec->width, rec->y + rec->height };
+    placement->rcNormalPosition = WindowRectOf(*rec);
     return TRUE;
 }
 
@@ -391,11 +411,13 @@ BOOL GetClientRect(HWND window, RECT* rect)
     return TRUE;
 }
 
-BOOL AdjustWindowRect(RECT* rect, DWORD, BOOL)
+BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL)
 {
-    // The window manager draws the frame outside the client area and places
-    // windows by their client area, so the frame adds nothing here.
-    return rect ? TRUE : FALSE;
+    if (!rect)
+        return FALSE;
+    const FrameExtents f = FrameFor(style);
+    *rect = { rect->left - f.left, rect->top - f.top, rect->right + f.right, rect->bottom + f.bottom };
+    return TRUE;
 }
 
 LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value)

@@ -1,6 +1,7 @@
 #pragma once
-// Window frames. SDL sizes a window by its client area and draws the frame
-// itself, so a window rect here is its client rect.
+// Window frames. A window's own rectangle holds the frame its window
+// manager draws around the client area (the window system's Frame()), as
+// on Windows, so that a place read from a window is the place to give it.
 #include "platform/win32/WinTypes.h"
 
 struct WINDOWINFO {

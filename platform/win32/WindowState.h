@@ -16,6 +16,8 @@ struct WindowRecord {
     LONG_PTR userData = 0;
     DWORD style = 0;
     DWORD exStyle = 0;
+    // The client area on the desktop. The window's own rectangle, the one
+    // its calls give and take, is this with the frame around it.
     int x = 0, y = 0, width = 0, height = 0;
     bool visible = false;
     bool minimized = false;
@@ -61,6 +63,11 @@ struct WindowState {
 
 WindowState& Windows();
 WindowRecord* FindWindowRecord(HWND window);
+// The frame the desktop gives a window of `style`: the window system's for
+// a window with a title bar, none for others.
+FrameExtents FrameFor(DWORD style);
+// A window's own rectangle (frame included) from its client rectangle.
+RECT WindowRectOf(const WindowRecord& rec);
 // A point in a window's own pixels (from its top-left corner) in client
 // coordinates, and back. The same point unless the window shows its client
 // area scaled: a display mode in a full-screen window, or a window the

@@ -428,10 +428,12 @@ TEST_F(AppWindow, AltEnterSwitchesTheModeUnlessAModeIsForced)
 }
 
 // Alt+Enter in a window on the second display opens full screen on that
-// display, whichever display is the primary; back in a window, the window
-// stands where it stood (the work area it is kept in is its own display's).
+// display, whichever display is the primary; back in a window, the framed
+// window stands where it stood (the work area it is kept in is its own
+// display's).
 TEST_F(AppWindow, FullScreenIsOnTheWindowsDisplayAndTheWindowComesBackToItsPlace)
 {
+    backend->windows.frame = { 1, 20, 1, 1 };
     struct Case {
         const char* name;
         platform::DesktopRect primary, other;
@@ -454,7 +456,7 @@ TEST_F(AppWindow, FullScreenIsOnTheWindowsDisplayAndTheWindowComesBackToItsPlace
         moved.x = place.x, moved.y = place.y;
         Push(moved);
         Step(10);
-        ASSERT_EQ(app->preferredX, place.x);
+        ASSERT_EQ(app->preferredX, place.x - 1);
 
         app->SwitchScreenMode(false);
         EXPECT_TRUE(backend->windows.fullscreen);
@@ -469,6 +471,74 @@ TEST_F(AppWindow, FullScreenIsOnTheWindowsDisplayAndTheWindowComesBackToItsPlace
         EXPECT_EQ(backend->windows.windowX, place.x);
         EXPECT_EQ(backend->windows.windowY, place.y);
         EXPECT_EQ(backend->windows.windowWidth, 800);
+        app->widgetManager->RemoveWidget(widget.get());
+        app.reset();
+        platform::ResetWindows();
+    }
+}
+
+// A framed window's place is its frame's: the place a run keeps is the one
+// the next run opens at, and a window put back in a work area is put there
+// frame and all, on a display that is there.
+TEST_F(AppWindow, AFramedWindowKeepsItsPlaceAndStandsWholeInAWorkArea)
+{
+    const platform::FrameExtents frame { 3, 22, 3, 3 };
+    const platform::DesktopRect right { 1024, 0, 1280, 1024 };
+    struct Case {
+        const char* name;
+        POINT client;  // where the player leaves the window's client area
+        bool switchOff; // the right display goes while the game is full screen on it
+        POINT expected; // the client area's place in the next window
+    };
+    // Work areas: 1024 x 728 on the left, the whole display on the right.
+    // Within 4 pixels of an edge the window is put 4 pixels inside, by its
+    // frame.
+    for (const Case& c : {
+             Case { "whole inside", { 150, 100 }, false, { 150, 100 } },
+             Case { "frame past the bottom", { 101, 130 }, false, { 101, 724 - 625 + 22 } },
+             Case { "off every display", { -2000, -3000 }, false, { 4 + 3, 4 + 22 } },
+             Case { "on the right display", { 1400, 300 }, false, { 1400, 300 } },
+             Case { "right display switched off", { 1400, 300 }, true, { 1024 - 4 - 806 + 3, 724 - 625 + 22 } },
+         }) {
+        SCOPED_TRACE(c.name);
+        backend->windows.frame = frame;
+        backend->windows.otherDisplays = { { right, right } };
+        InitApp();
+        app->loopRunning = true;
+        ShowWindow(app->hwnd, SW_SHOWNORMAL);
+        backend->windows.windowX = c.client.x, backend->windows.windowY = c.client.y;
+        WindowEvent moved;
+        moved.kind = WindowEvent::Moved;
+        moved.x = c.client.x, moved.y = c.client.y;
+        Push(moved);
+        Step(10);
+        EXPECT_EQ(app->preferredX, c.client.x - frame.left);
+        EXPECT_EQ(app->preferredY, c.client.y - frame.top);
+        if (c.switchOff) {
+            app->SwitchScreenMode(false);
+            backend->windows.otherDisplays = { { right, { right.x, right.y, 0, 0 } } };
+            app->SwitchScreenMode(true);
+        } else {
+            // The run ends; the next one starts with the place it kept.
+            const POINT kept { app->preferredX, app->preferredY };
+            app->widgetManager->RemoveWidget(widget.get());
+            app.reset();
+            platform::ResetWindows();
+            MakeApp(false);
+            app->preferredX = kept.x, app->preferredY = kept.y;
+            app->Init();
+            app->widgetManager->AddWidget(widget.get());
+        }
+        EXPECT_FALSE(backend->windows.fullscreen);
+        EXPECT_EQ(backend->windows.windowX, c.expected.x);
+        EXPECT_EQ(backend->windows.windowY, c.expected.y);
+        EXPECT_EQ(backend->windows.windowWidth, 800);
+        EXPECT_EQ(backend->windows.windowHeight, 600);
+        const platform::DesktopRect area = backend->windows.WorkArea();
+        EXPECT_GE(backend->windows.windowX - frame.left, area.x);
+        EXPECT_GE(backend->windows.windowY - frame.top, area.y);
+        EXPECT_LE(backend->windows.windowX + 800 + frame.right, area.x + area.width);
+        EXPECT_LE(backend->windows.windowY + 600 + frame.bottom, area.y + area.height);
         app->widgetManager->RemoveWidget(widget.get());
         app.reset();
         platform::ResetWindows();
