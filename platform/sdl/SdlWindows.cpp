@@ -4,6 +4,9 @@
 #include <SDL.h>
 #include <algorithm>
 #include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xutil.h>
+#endif
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -122,6 +125,7 @@ std::optional<FrameExtents> AskFrameExtents()
                         unsigned char**);
         int (*free)(void*);
         int (*sync)(Display*, Bool);
+        void (*hints)(Display*, Window, XSizeHints*);
     } x {};
     auto find = [&](auto& call, const char* name) {
         call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(dlsym(library, name));
@@ -130,7 +134,8 @@ std::optional<FrameExtents> AskFrameExtents()
     const bool found = find(x.open, "XOpenDisplay") && find(x.close, "XCloseDisplay") &&
                        find(x.atom, "XInternAtom") && find(x.create, "XCreateSimpleWindow") &&
                        find(x.destroy, "XDestroyWindow") && find(x.send, "XSendEvent") &&
-                       find(x.property, "XGetWindowProperty") && find(x.free, "XFree") && find(x.sync, "XSync");
+                       find(x.property, "XGetWindowProperty") && find(x.free, "XFree") && find(x.sync, "XSync") &&
+                       find(x.hints, "XSetWMNormalHints");
     Display* display = found ? x.open(nullptr) : nullptr;
     dlclose(library);
     if (!display)
@@ -157,6 +162,13 @@ std::optional<FrameExtents> AskFrameExtents()
     const std::vector<long> supported = read(root, x.atom(display, "_NET_SUPPORTED", False), 1024);
     if (std::find(supported.begin(), supported.end(), long(request)) != supported.end()) {
         const Window window = x.create(display, root, 0, 0, 64, 64, 0, 0, 0);
+        // Of a fixed size, as the program's windows are: a window manager
+        // gives a window that can be resized a grip to do it with.
+        XSizeHints size {};
+        size.flags = PMinSize | PMaxSize;
+        size.min_width = size.max_width = 64;
+        size.min_height = size.max_height = 64;
+        x.hints(display, window, &size);
         XEvent ask {};
         ask.xclient.type = ClientMessage;
         ask.xclient.window = window;
