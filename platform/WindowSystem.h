@@ -76,13 +76,14 @@ public:
     // False when no window can be made (no video driver).
     virtual bool Available() { return true; }
     // Opens the window with its client area at x, y (desktop coordinates)
-    // and of width x height. Where a window manager frames it, the frame
-    // stands around that, as Frame() says it will. A `fullscreen` window takes the window
-    // system's full-screen state on the display that holds the window, or
-    // held the last one (the primary display when there was none); x, y,
-    // width and height are then not used. A window opened right after Close
-    // (a switch between windowed and full screen) may be the same window in
-    // its new state, keeping its place on the desktop and its last picture.
+    // and of width x height; where a window manager frames it, the frame
+    // stands around that, as Frame() says it will. A `fullscreen` window
+    // takes the window system's full-screen state on the display that holds
+    // the window, or held the last one (the primary display when there was
+    // none); x, y, width and height are then not used. A window opened
+    // right after Close (a switch between windowed and full screen) may be
+    // the same window in its new state, keeping its place on the desktop
+    // and its last picture, or a new one in its place showing that picture.
     virtual bool Open(const std::string& title, int x, int y, int width, int height, bool fullscreen, bool visible) = 0;
     virtual void Close() = 0;
     virtual void Show(bool show) = 0;

@@ -2,18 +2,17 @@
 #include "platform/sdl/SdlPresenter.h"
 
 #include <SDL.h>
-#include <algorithm>
 #include <SDL_syswm.h>
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xutil.h>
 #endif
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <optional>
-#include <type_traits>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -103,41 +102,54 @@ int ConnectionSocket(SDL_Window* window)
 }
 
 #if defined(SDL_VIDEO_DRIVER_X11)
+// The few Xlib calls made beside SDL, in the libX11 that SDL loaded (asked,
+// not loaded, so the program does not link it). Looked up at each use: SDL
+// unloads the library with its video subsystem and loads it again.
+class Xlib {
+public:
+    Xlib() : library_(dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD)) {}
+    ~Xlib()
+    {
+        if (library_)
+            dlclose(library_);
+    }
+    Xlib(const Xlib&) = delete;
+    Xlib& operator=(const Xlib&) = delete;
+    // Null when the library or the call is missing.
+    template <typename Call>
+    Call* Find(const char* name) const
+    {
+        return library_ ? reinterpret_cast<Call*>(dlsym(library_, name)) : nullptr;
+    }
+
+private:
+    void* library_;
+};
+
 // The frame an X window manager will give a new window with a title bar,
 // asked before the program has a window (it sizes and places its window by
 // the frame): a window manager that lists _NET_REQUEST_FRAME_EXTENTS sets
 // _NET_FRAME_EXTENTS on a window not yet mapped when asked to. The window is
 // our own, unmapped, on a connection of our own, so SDL hears nothing of it.
-// Empty when no window manager answers. libX11 is the one SDL loaded.
+// Empty when no window manager answers.
 std::optional<FrameExtents> AskFrameExtents()
 {
-    void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (!library)
+    const Xlib xlib;
+    const auto open = xlib.Find<Display*(const char*)>("XOpenDisplay");
+    const auto close = xlib.Find<int(Display*)>("XCloseDisplay");
+    const auto atom = xlib.Find<Atom(Display*, const char*, Bool)>("XInternAtom");
+    const auto create = xlib.Find<Window(Display*, Window, int, int, unsigned, unsigned, unsigned, unsigned long,
+                                         unsigned long)>("XCreateSimpleWindow");
+    const auto destroy = xlib.Find<int(Display*, Window)>("XDestroyWindow");
+    const auto send = xlib.Find<Status(Display*, Window, Bool, long, XEvent*)>("XSendEvent");
+    const auto property = xlib.Find<int(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
+                                        unsigned long*, unsigned char**)>("XGetWindowProperty");
+    const auto free = xlib.Find<int(void*)>("XFree");
+    const auto sync = xlib.Find<int(Display*, Bool)>("XSync");
+    const auto hints = xlib.Find<void(Display*, Window, XSizeHints*)>("XSetWMNormalHints");
+    if (!open || !close || !atom || !create || !destroy || !send || !property || !free || !sync || !hints)
         return {};
-    struct Calls {
-        Display* (*open)(const char*);
-        int (*close)(Display*);
-        Atom (*atom)(Display*, const char*, Bool);
-        Window (*create)(Display*, Window, int, int, unsigned, unsigned, unsigned, unsigned long, unsigned long);
-        int (*destroy)(Display*, Window);
-        Status (*send)(Display*, Window, Bool, long, XEvent*);
-        int (*property)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*, unsigned long*,
-                        unsigned char**);
-        int (*free)(void*);
-        int (*sync)(Display*, Bool);
-        void (*hints)(Display*, Window, XSizeHints*);
-    } x {};
-    auto find = [&](auto& call, const char* name) {
-        call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(dlsym(library, name));
-        return call != nullptr;
-    };
-    const bool found = find(x.open, "XOpenDisplay") && find(x.close, "XCloseDisplay") &&
-                       find(x.atom, "XInternAtom") && find(x.create, "XCreateSimpleWindow") &&
-                       find(x.destroy, "XDestroyWindow") && find(x.send, "XSendEvent") &&
-                       find(x.property, "XGetWindowProperty") && find(x.free, "XFree") && find(x.sync, "XSync") &&
-                       find(x.hints, "XSetWMNormalHints");
-    Display* display = found ? x.open(nullptr) : nullptr;
-    dlclose(library);
+    Display* display = open(nullptr);
     if (!display)
         return {};
     // Up to `count` 32-bit items of a property, as longs.
@@ -147,49 +159,69 @@ std::optional<FrameExtents> AskFrameExtents()
         int format = 0;
         unsigned long n = 0, after = 0;
         unsigned char* data = nullptr;
-        if (x.property(display, window, name, 0, count, False, AnyPropertyType, &type, &format, &n, &after, &data) ==
+        if (property(display, window, name, 0, count, False, AnyPropertyType, &type, &format, &n, &after, &data) ==
                 Success &&
             data && format == 32)
             items.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + n);
         if (data)
-            x.free(data);
+            free(data);
         return items;
     };
     std::optional<FrameExtents> frame;
     const Window root = DefaultRootWindow(display);
-    const Atom request = x.atom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
-    const Atom extents = x.atom(display, "_NET_FRAME_EXTENTS", False);
-    const std::vector<long> supported = read(root, x.atom(display, "_NET_SUPPORTED", False), 1024);
+    const Atom request = atom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    const Atom extents = atom(display, "_NET_FRAME_EXTENTS", False);
+    const std::vector<long> supported = read(root, atom(display, "_NET_SUPPORTED", False), 1024);
     if (std::find(supported.begin(), supported.end(), long(request)) != supported.end()) {
-        const Window window = x.create(display, root, 0, 0, 64, 64, 0, 0, 0);
+        const Window window = create(display, root, 0, 0, 64, 64, 0, 0, 0);
         // Of a fixed size, as the program's windows are: a window manager
         // gives a window that can be resized a grip to do it with.
         XSizeHints size {};
         size.flags = PMinSize | PMaxSize;
         size.min_width = size.max_width = 64;
         size.min_height = size.max_height = 64;
-        x.hints(display, window, &size);
+        hints(display, window, &size);
         XEvent ask {};
         ask.xclient.type = ClientMessage;
         ask.xclient.window = window;
         ask.xclient.message_type = request;
         ask.xclient.format = 32;
-        x.send(display, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &ask);
+        send(display, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &ask);
         // The answer is a property change; a window manager that lists the
         // request answers at once, and this waits for it at most a quarter
         // of a second.
         for (int tries = 0; tries < 50 && !frame; ++tries) {
-            x.sync(display, False);
+            sync(display, False);
             const std::vector<long> got = read(window, extents, 4);
             if (got.size() == 4)
                 frame = FrameExtents { int(got[0]), int(got[2]), int(got[1]), int(got[3]) };
             else
                 SDL_Delay(5);
         }
-        x.destroy(display, window);
+        destroy(display, window);
     }
-    x.close(display);
+    close(display);
     return frame;
+}
+
+// Where the X server has the window's client area on the screen. SDL takes
+// a window manager's word for it, which can be another point (weston 10
+// tells one inside its frame's shadow).
+std::optional<SDL_Point> XClientOrigin(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return {};
+    const Xlib xlib;
+    const auto translate =
+        xlib.Find<Bool(Display*, Window, Window, int, int, int*, int*, Window*)>("XTranslateCoordinates");
+    SDL_Point at {};
+    Window child = 0;
+    Display* display = info.info.x11.display;
+    if (!translate || !translate(display, info.info.x11.window, DefaultRootWindow(display), 0, 0, &at.x, &at.y, &child))
+        return {};
+    return at;
 }
 #endif
 
@@ -242,6 +274,16 @@ public:
     {
         if (!Start())
             return false;
+        // Window managers put a window back from full screen each their own
+        // way (a frame's offset off, or weston 10 its shadow's 32 pixels up
+        // and left, and it moves no shown window on request), but each
+        // places a new window where it is asked: an X window leaving full
+        // screen is made anew at its place.
+        const bool anew = window_ && x11_ && !fullscreen && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN);
+        if (anew) {
+            closed_ = true;
+            Destroy();
+        }
         if (window_)
             return Reopen(title, x, y, width, height, fullscreen, visible);
         // Made hidden: the renderer comes first, then the window is shown, so
@@ -266,17 +308,21 @@ public:
             std::fprintf(stderr, "sdl: no window: %s\n", SDL_GetError());
             return false;
         }
+        origin_.reset();
+        madeAt_ = SDL_Point { x, y };
         connection_ = ConnectionSocket(window_);
         SdlWindowRenderer(window_);
         if (visible)
             SDL_ShowWindow(window_);
         SDL_StartTextInput();
+        if (anew)
+            ShowLastFrame(window_);
         return true;
     }
 
     // The window stays until the next Poll, so that a window opened before
-    // then (a switch between windowed and full screen) is this one in its
-    // new state: it keeps its display, its focus and its picture, and no
+    // then (a switch between windowed and full screen; on X, only into full
+    // screen, see Open) is this one in its new state: it keeps its display, its focus and its picture, and no
     // driver has to map a new window (under Wayland a window appears only
     // once it is given a frame, which a game waiting for the focus that the
     // new window would need never gives).
@@ -300,6 +346,7 @@ public:
             return;
         SDL_SetWindowSize(window_, width, height);
         Place(x, y);
+        origin_.reset();
     }
 
     void Raise() override
@@ -364,14 +411,12 @@ public:
 
     FrameExtents Frame() override
     {
-        int top = 0, left = 0, bottom = 0, right = 0;
-        if (Live() && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) &&
-            SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 && (top || left || bottom || right)) {
-            frame_ = { left, top, right, bottom };
+        if (const std::optional<FrameExtents> told = ToldFrame()) {
+            frame_ = *told;
             asked_ = true;
         }
 #if defined(SDL_VIDEO_DRIVER_X11)
-        if (!asked_ && Start() && std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+        if (!asked_ && Start() && x11_)
             frame_ = AskFrameExtents().value_or(frame_);
 #endif
         asked_ = true;
@@ -440,8 +485,11 @@ public:
     void ClientOrigin(int& x, int& y) override
     {
         x = y = 0;
-        if (Live())
-            SDL_GetWindowPosition(window_, &x, &y);
+        if (!Live())
+            return;
+        if (!origin_)
+            origin_ = ServerOrigin();
+        x = origin_->x, y = origin_->y;
     }
 
     bool HasInputFocus() override
@@ -477,10 +525,53 @@ private:
     // The open window; null when none is open (or it was closed).
     SDL_Window* Live() const { return closed_ ? nullptr : window_; }
 
+    // The frame the window manager says it gave the open window (through
+    // SDL): none while it is full screen, or before it was framed.
+    std::optional<FrameExtents> ToldFrame() const
+    {
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (Live() && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) &&
+            SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 && (top || left || bottom || right))
+            return FrameExtents { left, top, right, bottom };
+        return {};
+    }
+
+    // Where the client area is on the desktop: the X server's word where
+    // there is one (SDL's can be a window manager's other point), else SDL's.
+    SDL_Point ServerOrigin() const
+    {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (x11_)
+            if (const std::optional<SDL_Point> at = XClientOrigin(window_))
+                return *at;
+#endif
+        SDL_Point at {};
+        SDL_GetWindowPosition(window_, &at.x, &at.y);
+        return at;
+    }
+
+    // The window manager moved the window: its place is read again. The
+    // first move of a new window is its window manager framing it; where
+    // the window manager does not say what frame it gave (weston 10), the
+    // frame's left and top are where that put the client area from where
+    // the window was made, and its other sides are as wide as its left.
+    SDL_Point Moved()
+    {
+        origin_ = ServerOrigin();
+        if (madeAt_ && !ToldFrame() && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)) {
+            const int left = origin_->x - madeAt_->x, top = origin_->y - madeAt_->y;
+            if (left >= 0 && top >= 0 && left <= kMostFrame && top <= kMostFrame && (left || top))
+                frame_ = { left, top, left, left };
+        }
+        madeAt_.reset();
+        return *origin_;
+    }
+
     // The window just closed (or still open) takes the new state.
     bool Reopen(const std::string& title, int x, int y, int width, int height, bool fullscreen, bool visible)
     {
         closed_ = false;
+        origin_.reset();
         SDL_SetWindowTitle(window_, title.c_str());
         const Uint32 flags = SDL_GetWindowFlags(window_);
         const bool wasFullscreen = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -492,20 +583,12 @@ private:
                 SDL_SetWindowFullscreen(window_, 0);
             if (flags & SDL_WINDOW_MAXIMIZED)
                 SDL_RestoreWindow(window_);
-            // Leaving full screen, the window manager puts the window back
-            // where it stood: asked for that place, it is left to it (some
-            // take a move request as one for their frame, with the frame's
-            // own offsets). Elsewhere, or without a window manager, it is
-            // moved.
-            const bool putBack = wasFullscreen && framedPlace_ && framedPlace_->x == x && framedPlace_->y == y &&
-                                 framedPlace_->w == width && framedPlace_->h == height;
-            framedPlace_.reset();
             int w = 0, h = 0, at = 0, top = 0;
             SDL_GetWindowSize(window_, &w, &h);
-            if (!putBack && (w != width || h != height))
+            if (w != width || h != height)
                 SDL_SetWindowSize(window_, width, height);
             SDL_GetWindowPosition(window_, &at, &top);
-            if (!putBack && (wasFullscreen || at != x || top != y))
+            if (wasFullscreen || at != x || top != y)
                 Place(x, y);
         }
         // A window that stays on the screen is not hidden in between: its
@@ -522,24 +605,12 @@ private:
     // in which a window manager puts it over the display that holds it,
     // panels included, without a frame. A window nobody frames (no window
     // manager) is also put at the display's place and size itself, which is
-    // all there is then; a framed one is not, so that the window manager
-    // gives it back its place when it leaves full screen. The presenter
-    // scales the frame into it with its aspect kept; the display's mode
-    // never changes.
+    // all there is then. The presenter scales the frame into it with its
+    // aspect kept; the display's mode never changes.
     void Cover()
     {
-        int top = 0, left = 0, bottom = 0, right = 0;
-        const bool framed =
-            SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 && (top || left || bottom || right);
-        framedPlace_.reset();
-        if (framed) {
-            SDL_Rect place {};
-            SDL_GetWindowPosition(window_, &place.x, &place.y);
-            SDL_GetWindowSize(window_, &place.w, &place.h);
-            framedPlace_ = place;
-        }
         SDL_Rect bounds {};
-        if (!framed && SDL_GetDisplayBounds(DisplayIndex(), &bounds) == 0) {
+        if (!ToldFrame() && SDL_GetDisplayBounds(DisplayIndex(), &bounds) == 0) {
             SDL_SetWindowSize(window_, bounds.w, bounds.h);
             SDL_SetWindowPosition(window_, bounds.x, bounds.y);
         }
@@ -610,6 +681,7 @@ private:
             return false;
         }
         started_ = true;
+        x11_ = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
         WatchConnection();
         return true;
     }
@@ -768,10 +840,14 @@ private:
             case SDL_WINDOWEVENT_RESTORED: e.kind = WindowEvent::Restored; return true;
             case SDL_WINDOWEVENT_ENTER: e.kind = WindowEvent::MouseEnter; return true;
             case SDL_WINDOWEVENT_LEAVE: e.kind = WindowEvent::MouseLeave; return true;
-            case SDL_WINDOWEVENT_MOVED:
+            case SDL_WINDOWEVENT_MOVED: {
                 e.kind = WindowEvent::Moved;
-                e.x = ev.window.data1, e.y = ev.window.data2;
+                if (!Live())
+                    return false;
+                const SDL_Point at = Moved();
+                e.x = at.x, e.y = at.y;
                 return true;
+            }
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 // Uncovered, or resized by the desktop: the last frame is
@@ -795,9 +871,14 @@ private:
     SDL_Window* window_ = nullptr;
     // The window was closed and goes at the next Poll unless opened again.
     bool closed_ = false;
-    // Where a framed window stood when it went full screen: its window
-    // manager gives it back that place.
-    std::optional<SDL_Rect> framedPlace_;
+    // The client area's place, as ServerOrigin last read it; read again
+    // after a move.
+    std::optional<SDL_Point> origin_;
+    // Where the window was made, until its first move.
+    std::optional<SDL_Point> madeAt_;
+    // A frame wider than this is no frame but a window manager that placed
+    // the window elsewhere.
+    static constexpr int kMostFrame = 64;
     // The frame the window manager gave the last framed window, or said it
     // would give one; asked once.
     FrameExtents frame_;
@@ -808,6 +889,8 @@ private:
     SDL_Cursor* system_[SDL_NUM_SYSTEM_CURSORS] {};
     bool started_ = false;
     bool failed_ = false;
+    // The X11 driver runs.
+    bool x11_ = false;
 };
 
 } // namespace
