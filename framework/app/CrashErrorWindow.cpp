@@ -3,6 +3,7 @@
 #include "framework/app/CrashCatcher.h"
 #include "framework/app/DemoDialogs.h"
 #include "framework/app/KivoAppBase.h"
+#include "framework/display/DDInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/SysFont.h"
 #include "framework/widgets/DialogButton.h"
@@ -56,15 +57,8 @@ void UseButtonFont(Dialog& window, const char* face, int points, bool bold)
     window.SetButtonFont(&font);
 }
 
-// The program's window behind the report's windows.
-class CrashGround : public Widget {
-public:
-    void Draw(Graphics* g) override
-    {
-        g->SetColorRGBA(0, 0, 0, 255);
-        g->FillRect(0, 0, mWidth, mHeight);
-    }
-};
+// The windows' style: a caption, a system menu and a minimise box.
+constexpr DWORD kWindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
 } // namespace
 
@@ -123,6 +117,7 @@ CrashErrorWindow::CrashErrorWindow(CrashReportWindows& flow)
     mLinesFont = new SysFont("Courier New", 8);
     mReport = new LineListWidget(mLinesFont);
     mReport->mWantsFocus = true;
+    mReport->mBarAlways = true;
     mBox = mReport;
     AddWidget(mReport);
     if (mOffersSend) {
@@ -131,7 +126,7 @@ CrashErrorWindow::CrashErrorWindow(CrashReportWindows& flow)
         // Sending needs the crashed program's product and demo details.
         mYesButton->SetDisabled(!flow.hasApp);
     }
-    Resize(0, 0, 400, 300);
+    Resize(0, 0, kPlace.width, kPlace.height);
 }
 
 CrashErrorWindow::~CrashErrorWindow()
@@ -182,9 +177,13 @@ CrashDetailsWindow::CrashDetailsWindow(CrashReportWindows& flow)
     SysFont font("Tahoma", 8);
     mEdit->SetFont(&font);
     mEdit->mMaxChars = kMaxUserText;
+    mEdit->mBarAlways = true;
+    // What a player types on a Western keyboard (é, ß, Ñ), as a box of the
+    // window system's own would take it.
+    mEdit->mTakesHighChars = true;
     mBox = mEdit;
     AddWidget(mEdit);
-    Resize(0, 0, 400, 300);
+    Resize(0, 0, kPlace.width, kPlace.height);
 }
 
 CrashDetailsWindow::~CrashDetailsWindow()
@@ -214,21 +213,13 @@ CrashProgressWindow::CrashProgressWindow(CrashReportWindows& flow)
     mTextRect = Rect(24, 10, 224, 24);
     mHeaderFont = new SysFont("Tahoma", 10, true);
     UseButtonFont(*this, "Tahoma", 8, false);
-    Resize(64, 64, 240, 64);
+    Resize(0, 0, kPlace.width, kPlace.height);
 }
 
 void CrashProgressWindow::Resize(int x, int y, int width, int height)
 {
     Dialog::Resize(x, y, width, height);
     mYesButton->Resize(72, 36, 96, 22);
-}
-
-void CrashProgressWindow::Draw(Graphics* g)
-{
-    CrashWindow::Draw(g);
-    // Its edge, against the program's window around it.
-    g->SetColor(GetColor(DIALOG_COLOR_OUTLINE));
-    g->DrawRect(0, 0, mWidth - 1, mHeight - 1);
 }
 
 void CrashProgressWindow::Update()
@@ -260,33 +251,55 @@ CrashReportWindows::CrashReportWindows(KivoAppBase& app, CrashCatcher& catcher, 
 {
 }
 
-CrashReportWindows::~CrashReportWindows()
+bool CrashReportWindows::TakeWindow(const char* caption, const CrashWindowPlace& place)
 {
-    if (mGround && mGround->mParent && app.widgetManager)
-        app.widgetManager->RemoveWidget(mGround.get());
+    app.title = caption;
+    if (!app.hwnd)
+        return true;
+    SetWindowTextA(app.hwnd, caption);
+    // As a window is created: the rectangle that holds the client area with
+    // the frame the style gives, its corner at the place.
+    RECT frame { 0, 0, place.width, place.height };
+    AdjustWindowRect(&frame, kWindowStyle, FALSE);
+    MoveWindow(app.hwnd, place.x, place.y, frame.right - frame.left, frame.bottom - frame.top, TRUE);
+    if (app.width == place.width && app.height == place.height)
+        return true;
+    app.width = place.width;
+    app.height = place.height;
+    if (!app.ddInterface)
+        return true;
+    // A display of the window's new size.
+    if (app.InitDisplay() != RESULT_OK)
+        return false;
+    app.ReInitImages();
+    if (app.widgetManager)
+        app.widgetManager->mScreenImage = app.ddInterface->GetScreenImage();
+    return true;
 }
 
-void CrashReportWindows::Show(Dialog* window, const char* caption)
+void CrashReportWindows::Show(Dialog* window, const char* caption, const CrashWindowPlace& place)
 {
     if (mShowing)
         app.KillDialog(mShowing);
-    mShowing = window->mId;
-    if (!mGround && app.widgetManager) {
-        mGround = std::make_unique<CrashGround>();
-        mGround->Resize(0, 0, app.width, app.height);
-        app.widgetManager->AddWidget(mGround.get());
+    mShowing = 0;
+    if (!TakeWindow(caption, place)) {
+        // Nothing could show the window: the report ends here.
+        delete window;
+        Finish();
+        return;
     }
+    mShowing = window->mId;
     app.AddDialog(window);
     if (app.widgetManager)
         app.widgetManager->MarkAllDirty();
-    if (app.hwnd)
-        SetWindowTextA(app.hwnd, caption);
 }
 
 void CrashReportWindows::Start()
 {
     auto* window = new CrashErrorWindow(*this);
-    Show(window, "Fatal Error!");
+    Show(window, "Fatal Error!", CrashErrorWindow::kPlace);
+    if (mDone)
+        return;
     // The wheel goes to the widget with the focus.
     if (app.widgetManager)
         app.widgetManager->SetFocus(window->mReport);
@@ -295,7 +308,9 @@ void CrashReportWindows::Start()
 void CrashReportWindows::ShowDetails()
 {
     auto* window = new CrashDetailsWindow(*this);
-    Show(window, "Error Details");
+    Show(window, "Error Details", CrashDetailsWindow::kPlace);
+    if (mDone)
+        return;
     if (app.widgetManager)
         app.widgetManager->SetFocus(window->mEdit);
 }
@@ -303,8 +318,9 @@ void CrashReportWindows::ShowDetails()
 void CrashReportWindows::Submit(const std::string& userText)
 {
     catcher.userText = userText.substr(0, CrashDetailsWindow::kMaxUserText);
-    Show(new CrashProgressWindow(*this), "Submitting Report");
-    catcher.SubmitReport();
+    Show(new CrashProgressWindow(*this), "Submitting Report", CrashProgressWindow::kPlace);
+    if (!mDone)
+        catcher.SubmitReport();
 }
 
 void CrashReportWindows::Poll()
@@ -331,8 +347,9 @@ void CrashReportWindows::Poll()
 
 void CrashReportWindows::Retry()
 {
-    Show(new CrashProgressWindow(*this), "Submitting Report");
-    catcher.SubmitReport();
+    Show(new CrashProgressWindow(*this), "Submitting Report", CrashProgressWindow::kPlace);
+    if (!mDone)
+        catcher.SubmitReport();
 }
 
 void CrashReportWindows::AbortTransfer()

@@ -4,12 +4,13 @@
 // Now" ("Send Report" beside it only when the catcher may submit and has a
 // host), "Error Details" where the user adds a text, "Please Wait" while
 // the report goes out, and the question whether to retry after a failed
-// connection. CrashReportWindows leads from one to the next and shuts the
-// application down at the end.
+// connection. The windows are never on the screen together: the program's
+// one window takes each one's title, place and size in turn.
+// CrashReportWindows leads from one to the next and shuts the application
+// down at the end.
 #include "framework/widgets/Dialog.h"
 #include "framework/widgets/EditListener.h"
 
-#include <memory>
 #include <string>
 
 namespace Kivo {
@@ -20,9 +21,15 @@ class KivoAppBase;
 class LineListWidget;
 class MultiLineEditWidget;
 
+// Where a window of the report stands on the desktop: the corner of the
+// window's rectangle, as window positions are given, and its client size.
+struct CrashWindowPlace {
+    int x, y, width, height;
+};
+
 // A window of the report, drawn as a window of its own rather than as the
-// stock dialog's framed panel: its ground fills it, its text stands in a box
-// of its own (mTextRect), and the mouse does not drag it.
+// stock dialog's framed panel: it fills the program's window, its text
+// stands in a box of its own (mTextRect), and the mouse does not drag it.
 class CrashWindow : public Dialog {
 public:
     CrashWindow(int id, const std::string& text, const std::string& footer, int buttonMode);
@@ -36,9 +43,10 @@ public:
 };
 
 // The 400 x 300 window of "Fatal Error!" and of "Error Details": its text at
-// the top in (8, 8, 384, 84) in Arial 9 bold, a box (mBox) below in (8, 92,
-// 384, 168), and along the bottom its buttons in Tahoma 10 bold, 24 high:
-// two 188 wide at (8, 268) and (204, 268), or one 384 wide at (8, 268).
+// the top in (8, 8, 384, 84) in Arial 9 bold, a box (mBox) with a border and
+// a vertical scroll bar below in (8, 92, 384, 168), and along the bottom its
+// buttons in Tahoma 10 bold, 24 high: two 188 wide at (8, 268) and (204,
+// 268), or one 384 wide at (8, 268).
 class CrashBoxWindow : public CrashWindow {
 public:
     CrashBoxWindow(int id, const std::string& text, const std::string& footer, int buttonMode);
@@ -50,6 +58,7 @@ public:
 class CrashErrorWindow : public CrashBoxWindow {
 public:
     static constexpr int kWindowId = 0x5EC;
+    static constexpr CrashWindowPlace kPlace { 64, 64, 400, 300 };
 
     explicit CrashErrorWindow(CrashReportWindows& flow);
     ~CrashErrorWindow() override;
@@ -72,13 +81,15 @@ private:
 class CrashDetailsWindow : public CrashBoxWindow, public EditListener {
 public:
     static constexpr int kWindowId = 0x5ED;
+    static constexpr CrashWindowPlace kPlace { 80, 80, 400, 300 };
     static constexpr int kMaxUserText = 8192;
 
     explicit CrashDetailsWindow(CrashReportWindows& flow);
     ~CrashDetailsWindow() override;
     void ButtonDepress(int id) override;
 
-    // Empty at the start, in Tahoma 8, at most 8192 characters.
+    // Empty at the start, in Tahoma 8, at most 8192 characters; it takes
+    // every character of the Western European set that its font draws.
     MultiLineEditWidget* mEdit;
 
 private:
@@ -90,10 +101,10 @@ private:
 class CrashProgressWindow : public CrashWindow {
 public:
     static constexpr int kWindowId = 0x5EE;
+    static constexpr CrashWindowPlace kPlace { 64, 64, 240, 64 };
 
     explicit CrashProgressWindow(CrashReportWindows& flow);
     void Resize(int x, int y, int width, int height) override;
-    void Draw(Graphics* g) override;
     // Every 2 updates (20 ms) the transfer is polled; every 100 (a second)
     // another dot.
     void Update() override;
@@ -111,7 +122,6 @@ public:
     // `hasApp`: the crashed program had its application object, without
     // which nothing may be sent.
     CrashReportWindows(KivoAppBase& app, CrashCatcher& catcher, bool hasApp);
-    ~CrashReportWindows();
 
     // Opens "Fatal Error!".
     void Start();
@@ -135,12 +145,13 @@ public:
     const bool hasApp;
 
 private:
-    void Show(Dialog* window, const char* caption);
+    // Closes the window on screen and shows `window` in its place.
+    void Show(Dialog* window, const char* caption, const CrashWindowPlace& place);
+    // The program's window takes the title, place and size; false when no
+    // display could be made at the new size.
+    bool TakeWindow(const char* caption, const CrashWindowPlace& place);
     int mShowing = 0;
     bool mDone = false;
-    // The program's window where no window of the report stands: the
-    // windows differ in size, and each new one leaves none of the last.
-    std::unique_ptr<Widget> mGround;
 };
 
 } // namespace Kivo

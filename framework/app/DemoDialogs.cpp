@@ -119,7 +119,8 @@ void LineListWidget::Draw(Graphics* g)
     g->FillRect(0, 0, mWidth, mHeight);
     int thumbTop, thumbHeight;
     GetThumb(thumbTop, thumbHeight);
-    const int textWidth = thumbHeight ? mWidth - kBarWidth : mWidth;
+    const bool bar = thumbHeight || mBarAlways;
+    const int textWidth = bar ? mWidth - kBarWidth : mWidth;
     if (mFont) {
         g->PushState();
         g->ClipRect(0, 0, textWidth, mHeight);
@@ -137,9 +138,11 @@ void LineListWidget::Draw(Graphics* g)
         }
         g->PopState();
     }
-    if (thumbHeight) {
+    if (bar) {
         g->SetColorRGBA(224, 224, 224, 255);
         g->FillRect(textWidth, 0, kBarWidth, mHeight);
+    }
+    if (thumbHeight) {
         g->SetColorRGBA(128, 128, 128, 255);
         g->FillRect(textWidth + 2, thumbTop, kBarWidth - 4, thumbHeight);
     }
@@ -153,7 +156,7 @@ void LineListWidget::MouseDownButton(int x, int y, int button, int clickCount)
         return;
     int thumbTop, thumbHeight;
     GetThumb(thumbTop, thumbHeight);
-    if (thumbHeight && x >= mWidth - kBarWidth) {
+    if ((thumbHeight || mBarAlways) && x >= mWidth - kBarWidth) {
         if (y < thumbTop)
             ScrollTo(mTopLine - VisibleLines());
         else if (y >= thumbTop + thumbHeight)

@@ -15,8 +15,8 @@ class EditWidget;
 class KivoAppBase;
 
 // Lines of text, one of them selected; a double click on a line activates it.
-// When they do not all fit, a scroll bar at the right edge moves through
-// them: its thumb drags, a click beside the thumb turns a page, and the
+// When they do not all fit (or always, with mBarAlways), a scroll bar at the
+// right edge moves through them: its thumb drags, a click beside the thumb turns a page, and the
 // wheel scrolls a line per notch.
 class LineListWidget : public Widget {
 public:
@@ -49,6 +49,9 @@ public:
     int mTopLine = 0;
     // How far below the thumb's top it is held; -1 while not dragged.
     int mThumbGrip = -1;
+    // The bar stands also when every line fits, empty, as a window's
+    // vertical scroll bar does.
+    bool mBarAlways = false;
     Font* mFont;
     // Called with the line double-clicked.
     void (*mOnActivate)(void* owner, const Line& line) = nullptr;

@@ -163,7 +163,14 @@ int KivoAppBase::InitDisplay()
     PreDisplayInitHook();
     DeleteNativeImageData();
     const int r = ddInterface->Init(hwnd, displayWindowed);
+    // Every attempt, a failed one too, takes the display's refresh rate, so
+    // every attempt is recorded: playback then paces by the same rate.
     refreshRate = ddInterface->mRefreshRate;
+    if (demoRecording && !shutdown) {
+        WriteDemoEvent(false, kDemoDisplaySettings);
+        demoBuffer.WriteByte(windowed ? 1 : 0);
+        demoBuffer.WriteByte(uint8_t(std::clamp(refreshRate, 0, 255)));
+    }
     if (r != RESULT_OK)
         return r;
     gameRect = Rect((width - ddInterface->mWidth) / 2, (height - ddInterface->mHeight) / 2, ddInterface->mWidth,
@@ -171,11 +178,6 @@ int KivoAppBase::InitDisplay()
     screenRect = gameRect;
     if (widgetManager)
         widgetManager->SetMouseMapping(gameRect, ddInterface->mPresentationRect);
-    if (demoRecording && !shutdown) {
-        WriteDemoEvent(false, kDemoDisplaySettings);
-        demoBuffer.WriteByte(windowed ? 1 : 0);
-        demoBuffer.WriteByte(uint8_t(std::clamp(refreshRate, 0, 255)));
-    }
     PostDisplayInitHook();
     return r;
 }

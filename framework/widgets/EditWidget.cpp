@@ -169,7 +169,7 @@ bool EditWidget::AcceptsTypedChar(char c)
         return mTakesLineBreaks && (!mEditListener || mEditListener->AllowChar(mId, c));
     const unsigned char code = static_cast<unsigned char>(c);
     WidgetHost* app = mManager ? mManager->mApp : nullptr;
-    const int highest = app && app->AllowHighCharacters() ? 255 : 127;
+    const int highest = mTakesHighChars || (app && app->AllowHighCharacters()) ? 255 : 127;
     return code >= 32 && code <= highest && FitsFontAndListener(c);
 }
 

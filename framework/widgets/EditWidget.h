@@ -84,6 +84,10 @@ public:
     int32_t mUndoCursor = 0;
     int32_t mUndoHilitePos = 0;
     int32_t mLastModifyIdx = 0; // where the last typed or deleted character went
+    // Typed characters above 127 are taken whether or not the application
+    // allows high characters: a box that stands for the window system's own,
+    // which takes every character of the code page its font draws.
+    bool mTakesHighChars = false;
 
 protected:
     // Where Home, End, Up and Down (keys 36, 35, 38, 40), with Ctrl held or
@@ -106,7 +110,8 @@ private:
     // keeps.
     bool FitsFontAndListener(char c);
     // Typed: also printable, and above 127 only where the application
-    // allows high characters; a line break where the box takes them.
+    // allows high characters or the box takes them; a line break where the
+    // box takes them.
     bool AcceptsTypedChar(char c);
     void Paste();
     void EnforceLimits();

@@ -174,7 +174,7 @@ void MultiLineEditWidget::MouseDownButton(int x, int y, int button, int clickCou
 {
     int thumbTop, thumbHeight;
     GetThumb(thumbTop, thumbHeight);
-    if (!thumbHeight || x < mWidth - kBarWidth) {
+    if ((!thumbHeight && !mBarAlways) || x < mWidth - kBarWidth) {
         EditWidget::MouseDownButton(x, y, button, clickCount);
         return;
     }
@@ -260,9 +260,11 @@ void MultiLineEditWidget::Draw(Graphics* g)
 
     int thumbTop, thumbHeight;
     GetThumb(thumbTop, thumbHeight);
-    if (thumbHeight) {
+    if (thumbHeight || mBarAlways) {
         g->SetColorRGBA(224, 224, 224, 255);
         g->FillRect(mWidth - kBarWidth, 0, kBarWidth, mHeight);
+    }
+    if (thumbHeight) {
         g->SetColorRGBA(128, 128, 128, 255);
         g->FillRect(mWidth - kBarWidth + 2, thumbTop, kBarWidth - 4, thumbHeight);
     }

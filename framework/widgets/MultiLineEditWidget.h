@@ -4,7 +4,8 @@
 // line wider than the box wraps after its last blank that fits (or where it
 // stops fitting), Up and Down move the caret between rows, Home and End to
 // the ends of its row (with Ctrl, of the whole text). When the rows do not
-// all fit, a scroll bar at the right edge moves through them: its thumb
+// all fit (or always, with mBarAlways), a scroll bar at the right edge moves
+// through them: its thumb
 // drags, a click beside the thumb turns a page, and the wheel scrolls a row
 // per notch.
 #include "framework/widgets/EditWidget.h"
@@ -52,6 +53,9 @@ public:
     int mTopRow = 0;
     // How far below the thumb's top it is held; -1 while not dragged.
     int mThumbGrip = -1;
+    // The bar stands also when every row fits, empty, as a window's
+    // vertical scroll bar does.
+    bool mBarAlways = false;
 
 protected:
     int CaretTarget(int key, bool ctrl) override;

@@ -94,12 +94,14 @@ void ExtraPanel::OnMatch(int colour)
         AddEmitter(mEffects, "bonus_extrapanel_match", static_cast<float>(mWidth / 2), 35);
         PlaySoundById("SOUND_EXPLODE_FOR_EXTRABONUS");
     }
+    // The listener hears of the win while the offer still stands: before
+    // the panel ends it and slides out.
     if (mMatchesLeft <= 0) {
+        if (mListener)
+            mListener->ExtraBonusWon(mBonusKind);
         mExpired = true;
         Show(false, true);
         AddEmitter(mEffects, "bonus_extrapanel", 30, 87);
-        if (mListener)
-            mListener->ExtraBonusWon(mBonusKind);
     }
 }
 
@@ -145,15 +147,18 @@ void ExtraPanel::Draw(Kivo::Graphics* g)
         g->DrawImage(mBackground, 0, 0);
     if (mBrickImage && mBonusIcon) {
         const int width = mWidth;
-        g->PushState();
-        if (Kivo::Font* font = GetFontById("FONT_GOLD")) {
+        Kivo::Font* font = GetFontById("FONT_GOLD");
+        const auto drawText = [&](const std::string& text, int y) {
+            if (!font)
+                return;
+            g->PushState();
             g->SetFont(font);
             g->SetColor(Kivo::Color(255, 255, 255));
-            DrawFittedCentred(g, mCaptions[std::clamp(mMatchesLeft - 1, 0, 2)], width - 15, (width + 5) / 2, 20);
-            DrawFittedCentred(g, mToGetBonus, width - 15, (width + 5) / 2, 64);
-        }
-        g->PopState();
-
+            DrawFittedCentred(g, text, width - 15, (width + 5) / 2, y);
+            g->PopState();
+        };
+        // The caption, the bricks still to match below it, then what they win.
+        drawText(mCaptions[std::clamp(mMatchesLeft - 1, 0, 2)], 20);
         const int n = std::max(mMatchesLeft, 0);
         const Kivo::Rect brickCel = mBrickImage->GetCelRect(0);
         for (int i = 0; i < n; ++i) {
@@ -163,6 +168,7 @@ void ExtraPanel::Draw(Kivo::Graphics* g)
             t.Translate(static_cast<float>(x), 35);
             g->DrawImageTransformSrc(mBrickImage, t, brickCel, 0, 0);
         }
+        drawText(mToGetBonus, 64);
         Kivo::Transform iconTransform;
         iconTransform.Scale(0.6f, 0.6f);
         iconTransform.Translate(30, 87);

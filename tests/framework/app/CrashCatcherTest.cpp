@@ -304,6 +304,7 @@ TEST(CrashCatcher, AReportThatCannotBeWrittenSaysSo)
 
 #include "framework/app/CrashErrorWindow.h"
 #include "framework/app/DemoDialogs.h"
+#include "framework/display/DDInterface.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/audio/Mixer.h"
 #include "platform/ddraw/DDraw.h"
@@ -313,6 +314,9 @@ TEST(CrashCatcher, AReportThatCannotBeWrittenSaysSo)
 #include "framework/widgets/MultiLineEditWidget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "tests/framework/app/AppFixture.h"
+#include "tests/support/WindowEvents.h"
+
+#include <functional>
 
 namespace {
 
@@ -332,6 +336,16 @@ protected:
     {
         CrashCatcher::Instance().Prepare(nullptr);
         apptest::AppTest::TearDown();
+    }
+    // Makes the application again, its display made by `display`.
+    void RemakeApp(Kivo::DisplayFactory display)
+    {
+        app.reset();
+        platform::ResetWindows();
+        Kivo::SetDisplayFactory(std::move(display));
+        setenv("XDG_DATA_HOME", (dataDir.Path() + "/").c_str(), 1);
+        MakeApp(true);
+        unsetenv("XDG_DATA_HOME");
     }
     Dialog* Showing(CrashReportWindows& w) { return app->GetDialog(w.Showing()); }
     void Press(CrashReportWindows& w, int button)
@@ -724,18 +738,105 @@ TEST_F(CrashReport, DetailsAndProgressWindowsStandAtTheirPlaces)
     EXPECT_EQ(progress->mYesButton->mLabel, "Abort");
     EXPECT_EQ(progress->mNoButton, nullptr);
     ExpectPlaces({
-        { "window", Place(*progress), { 64, 64, 240, 64 } },
+        { "window", Place(*progress), { 0, 0, 240, 64 } },
         { "text", Place(progress->mTextRect), { 24, 10, 224, 24 } },
         { "Abort", Place(*progress->mYesButton), { 72, 36, 96, 22 } },
     });
+}
 
-    app->widgetManager->DrawScreen();
-    auto* screen = dynamic_cast<Kivo::MemoryImage*>(Display()->GetScreenImage());
-    ASSERT_NE(screen, nullptr);
-    const uint32_t* bits = screen->GetBits();
-    const auto pixel = [&](int x, int y) { return bits[size_t(y) * size_t(screen->mWidth) + size_t(x)]; };
-    EXPECT_EQ(pixel(30, 30), 0xFF000000u) << "the details window is gone";
-    EXPECT_EQ(pixel(64 + 4, 64 + 30), 0xFF505050u) << "the progress window's ground";
+// Each window takes the program's window in turn: its title, the window's
+// rectangle (the client size with the frame of its style) with its corner at
+// the window's place, and a display of the client size that the window
+// fills.
+TEST_F(CrashReport, EachWindowTakesTheProgramsWindowAtItsPlace)
+{
+    platform::ResetDDraw();
+    platform::RegisterModuleFunction(platform::kDDrawModule, "DirectDrawCreate", &DirectDrawCreate);
+    platform::RegisterModuleFunction(platform::kDDrawModule, "DirectDrawCreateEx", &DirectDrawCreateEx);
+    RemakeApp([this] { return new Kivo::DDInterface(app.get()); });
+    CrashCatcher c;
+    CrashReportWindows w(*app, c, true);
+    const struct {
+        const char* title;
+        std::function<void()> open;
+        int x, y, width, height;
+    } windows[] = {
+        { "Fatal Error!", [&] { w.Start(); }, 64, 64, 400, 300 },
+        { "Error Details", [&] { w.ShowDetails(); }, 80, 80, 400, 300 },
+        { "Submitting Report", [&] { w.Submit(""); }, 64, 64, 240, 64 },
+    };
+    for (const auto& window : windows) {
+        SCOPED_TRACE(window.title);
+        window.open();
+        EXPECT_EQ(backend->windows.title, window.title);
+        RECT frame { 0, 0, window.width, window.height };
+        AdjustWindowRect(&frame, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, FALSE);
+        WINDOWPLACEMENT placement {};
+        placement.length = sizeof placement;
+        ASSERT_TRUE(GetWindowPlacement(app->hwnd, &placement));
+        const RECT& at = placement.rcNormalPosition;
+        EXPECT_EQ((std::vector<int> { at.left, at.top, at.right - at.left, at.bottom - at.top }),
+                  (std::vector<int> { window.x, window.y, frame.right - frame.left, frame.bottom - frame.top }));
+        POINT client { 0, 0 };
+        ClientToScreen(app->hwnd, &client);
+        RECT size {};
+        GetClientRect(app->hwnd, &size);
+        const Kivo::Image* screen = app->ddInterface->GetScreenImage();
+        ASSERT_NE(screen, nullptr);
+        ExpectPlaces({
+            { "client area", { client.x, client.y, size.right, size.bottom },
+              { window.x - frame.left, window.y - frame.top, window.width, window.height } },
+            { "at the window system", { backend->windows.windowX, backend->windows.windowY,
+                                        backend->windows.windowWidth, backend->windows.windowHeight },
+              { window.x - frame.left, window.y - frame.top, window.width, window.height } },
+            { "display", { 0, 0, screen->mWidth, screen->mHeight }, { 0, 0, window.width, window.height } },
+            { "the window's widgets", Place(*Showing(w)), { 0, 0, window.width, window.height } },
+        });
+    }
+}
+
+// The report's box and the details box have their vertical scroll bar also
+// when all they hold fits, as a window's box with a vertical scroll bar has.
+TEST_F(CrashReport, TheBoxesShowTheirScrollBarsWhenAllFits)
+{
+    RemakeApp([] { return new Kivo::NullDisplay(400, 300); });
+    CrashCatcher c;
+    c.errorText = "line 1\r\nline 2\r\n";
+    CrashReportWindows w(*app, c, true);
+    for (const auto& open : std::vector<std::function<void()>> { [&] { w.Start(); }, [&] { w.ShowDetails(); } }) {
+        open();
+        app->widgetManager->DrawScreen();
+        auto* screen = dynamic_cast<Kivo::MemoryImage*>(Display()->GetScreenImage());
+        ASSERT_NE(screen, nullptr);
+        // Half the bar's width in from the box's right edge, below its top.
+        const int x = 8 + 384 - 7, y = 92 + 84;
+        EXPECT_EQ(screen->GetBits()[size_t(y) * size_t(screen->mWidth) + size_t(x)], 0xFFE0E0E0u)
+            << Showing(w)->mDialogHeader;
+    }
+}
+
+// What a player types on a Western keyboard reaches the report as it was
+// typed, in the same code page as the report's own text: é ü ß Ñ, capitals
+// with accents, and a line break.
+TEST_F(CrashReport, TheDetailsBoxTakesWesternEuropeanCharacters)
+{
+    CrashCatcher c;
+    c.submitHost = "reports.example";
+    CrashReportWindows w(*app, c, true);
+    w.ShowDetails();
+    app->loopRunning = true;
+    backend->windows.Push(testsupport::TextEvent("JOS\xc3\x89 \xc3\xa9\xc3\xbc\xc3\x9f\xc3\x91"));
+    backend->windows.Push(testsupport::KeyEvent(13, true));
+    backend->windows.Push(testsupport::KeyEvent(13, false));
+    backend->windows.Push(testsupport::TextEvent("ok"));
+    Step(20);
+    auto* details = dynamic_cast<Kivo::CrashDetailsWindow*>(Showing(w));
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->mEdit->mString, "JOS\xc9 \xe9\xfc\xdf\xd1\nok");
+    Press(w, Dialog::ID_YES);
+    const std::string typed = "JOS\xc9 \xe9\xfc\xdf\xd1\r\nok";
+    EXPECT_EQ(c.userText, typed);
+    EXPECT_NE(c.BuildSubmitRequest().find("name=\"usertext\"\r\n\r\n" + typed + "\r\n--"), std::string::npos);
 }
 
 TEST_F(CrashReport, NothingIsSentWithoutTheCrashedApplication)

@@ -158,6 +158,29 @@ TEST_F(Demo, LongGapsAreFilledAndFarMovesAreAbsolute)
     app->demoRecording = false;
 }
 
+// A display initialisation that fails still takes the display's refresh
+// rate, and the recording has it.
+TEST_F(Demo, AFailedDisplayInitIsRecordedWithItsRefreshRate)
+{
+    MakeApp(true);
+    app->demoRecording = true;
+    app->demoBuffer = Kivo::Buffer();
+    app->nextEventUpdate = app->updateCount;
+    Display()->mInitResults = { Kivo::RESULT_SURFACE_FAIL };
+    Display()->mRefreshRate = 75;
+    EXPECT_EQ(app->InitDisplay(), Kivo::RESULT_SURFACE_FAIL);
+    EXPECT_EQ(app->refreshRate, 75);
+    Kivo::Buffer b = app->demoBuffer;
+    b.SeekFront();
+    EXPECT_EQ(b.ReadNumBits(4, false), 0u);
+    EXPECT_EQ(b.ReadNumBits(1, false), 0u) << "the long form";
+    EXPECT_EQ(b.ReadNumBits(5, false), uint32_t(Kivo::kDemoDisplaySettings));
+    EXPECT_EQ(int(b.ReadByte()), app->windowed ? 1 : 0);
+    EXPECT_EQ(int(b.ReadByte()), 75);
+    EXPECT_EQ(b.bitSize, b.readPos);
+    app->demoRecording = false;
+}
+
 TEST_F(Demo, ARecordedRunPlaysBackTheSameInputAndValues)
 {
     testsupport::TempDir dir;

@@ -145,6 +145,19 @@ TEST_F(Edit, TheListenerVetsCharactersAndTextsAndHearsEnter)
     EXPECT_EQ(listener.entered, (std::vector<std::string>{"9a\xe9"}));
 }
 
+// A box that takes high characters takes them where the application does
+// not allow them; the other boxes keep to the application's rule.
+TEST_F(Edit, ABoxThatTakesHighCharactersTakesThemOnItsOwn)
+{
+    edit->mTakesHighChars = true;
+    Type("JOS\xc9 \xe9\xfc\xdf\xd1");
+    EXPECT_EQ(edit->mString, "JOS\xc9 \xe9\xfc\xdf\xd1");
+    edit->mTakesHighChars = false;
+    edit->SetText("");
+    Type("JOS\xc9");
+    EXPECT_EQ(edit->mString, "JOS");
+}
+
 TEST_F(Edit, MouseClicksPlaceTheCaretAndDoubleClicksSelectAWord)
 {
     edit->SetText("ab cd", true);

@@ -1,5 +1,6 @@
 // The bonus panel and its slots, the timer, score and extra panels and the
 // field frame, headless.
+#include "framework/graphics/Graphics.h"
 #include "game/play/BonusPanel.h"
 #include "game/play/BonusSlot.h"
 #include "game/play/ExtraPanel.h"
@@ -12,11 +13,14 @@
 #include "game/profiles/ProfileManager.h"
 #include "tests/support/CurrentProfile.h"
 #include "tests/support/FakeApp.h"
+#include "tests/support/ResourceTable.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -358,4 +362,113 @@ TEST(FieldFrame, HidingFadesEveryButton)
     EXPECT_TRUE(frame.mSwap->mVisible);
     frame.mSwap->UpdateF(5);
     EXPECT_LT(frame.mSwap->mHighlight.mCurrent, highlight);
+}
+
+namespace {
+
+// What a draw put on the screen, in order: images by name, texts as written.
+using DrawLog = std::vector<std::string>;
+
+class LoggingFont : public testsupport::PitchFont {
+public:
+    explicit LoggingFont(DrawLog& log) : mLog(&log) {}
+    void DrawString(Kivo::Graphics*, int, int, const std::string& text, const Kivo::Color&, const Kivo::Rect&) override
+    {
+        mLog->push_back(text);
+    }
+    void DrawStringF(Kivo::Graphics*, float, float, const std::string& text, const Kivo::Color&,
+                     const Kivo::Rect&) override
+    {
+        mLog->push_back(text);
+    }
+    Kivo::Font* Duplicate() override { return new LoggingFont(*this); }
+    DrawLog* mLog;
+};
+
+class LoggingScreen : public Kivo::Image {
+public:
+    LoggingScreen(DrawLog& log, std::map<const Kivo::Image*, std::string> names) : mLog(log), mNames(std::move(names))
+    {
+        mWidth = 800;
+        mHeight = 600;
+    }
+    void Blt(Kivo::Image* source, int, int, const Kivo::Rect&, const Kivo::Color&, int) override { Log(source); }
+    void BltF(Kivo::Image* source, float, float, const Kivo::Rect&, const Kivo::Rect&, const Kivo::Color&,
+              int) override
+    {
+        Log(source);
+    }
+    void StretchBlt(Kivo::Image* source, const Kivo::Rect&, const Kivo::Rect&, const Kivo::Rect&, const Kivo::Color&,
+                    int, bool) override
+    {
+        Log(source);
+    }
+    void BltMatrix(Kivo::Image* source, float, float, const Kivo::Matrix3x3&, const Kivo::Rect&, const Kivo::Color&,
+                   int, const Kivo::Rect&, bool) override
+    {
+        Log(source);
+    }
+    void Log(const Kivo::Image* source)
+    {
+        auto it = mNames.find(source);
+        mLog.push_back(it == mNames.end() ? "image" : it->second);
+    }
+    DrawLog& mLog;
+    std::map<const Kivo::Image*, std::string> mNames;
+};
+
+} // namespace
+
+// An offer of two matches left draws its caption, the two bricks below it,
+// then what they win with the bonus icon.
+TEST(ExtraPanel, DrawsCaptionThenBricksThenTheBonusText)
+{
+    FakeApp app;
+    testsupport::ResourceTable res;
+    DrawLog log;
+    res.SetFont("FONT_GOLD", new LoggingFont(log));
+    Kivo::Image* background = res.AddImage("IMAGE_UI_EXTRA_PANEL", 180, 120);
+    Kivo::Image* brick = res.AddImage("brick", 45, 45);
+    Kivo::Image* icon = res.AddImage("icon", 45, 45);
+    ExtraPanel panel(nullptr);
+    panel.mBrickImage = brick;
+    panel.mBonusIcon = icon;
+    panel.mMatchesLeft = 2;
+    LoggingScreen screen(log, {{background, "panel"}, {brick, "brick"}, {icon, "icon"}});
+    Kivo::Graphics g(&screen);
+    panel.Draw(&g);
+    EXPECT_EQ(log, (DrawLog{"panel", "game_extra_panel_makematch2", "brick", "brick", "game_extra_panel_togetbonus",
+                            "icon"}));
+}
+
+// The listener hears of the win while the offer still stands: not yet
+// expired, still shown and settled; the panel ends it after.
+TEST(ExtraPanel, TheListenerIsToldBeforeTheOfferEnds)
+{
+    FakeApp app;
+    struct Listener : ExtraPanelListener {
+        void ExtraBonusWon(int kind) override
+        {
+            seen.push_back(kind);
+            expiredWhenTold = panel->mExpired;
+            activeWhenTold = panel->IsActive();
+        }
+        ExtraPanel* panel = nullptr;
+        std::vector<int> seen;
+        bool expiredWhenTold = true;
+        bool activeWhenTold = false;
+    } listener;
+    ExtraPanel panel(&listener);
+    listener.panel = &panel;
+    panel.mColour = 3;
+    panel.mBonusKind = 5;
+    panel.Show(true, false);
+    ASSERT_TRUE(panel.IsActive());
+    panel.mMatchesLeft = 1;
+    panel.OnMatch(3);
+    EXPECT_EQ(listener.seen, std::vector<int>{5});
+    EXPECT_FALSE(listener.expiredWhenTold);
+    EXPECT_TRUE(listener.activeWhenTold);
+    EXPECT_TRUE(panel.mExpired);
+    EXPECT_FALSE(panel.IsActive());
 }
