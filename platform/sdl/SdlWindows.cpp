@@ -310,8 +310,12 @@ public:
         }
         origin_.reset();
         madeAt_ = SDL_Point { x, y };
+        madeTicks_ = SDL_GetTicks();
         connection_ = ConnectionSocket(window_);
         SdlWindowRenderer(window_);
+        if (!icon_.empty())
+            SetIcon(icon_.data(), iconWidth_, iconHeight_);
+        shown_ = visible;
         if (visible)
             SDL_ShowWindow(window_);
         SDL_StartTextInput();
@@ -322,8 +326,8 @@ public:
 
     // The window stays until the next Poll, so that a window opened before
     // then (a switch between windowed and full screen; on X, only into full
-    // screen, see Open) is this one in its new state: it keeps its display, its focus and its picture, and no
-    // driver has to map a new window (under Wayland a window appears only
+    // screen, see Open) is this one in its new state: it keeps its display,
+    // its focus and its picture, and no driver has to map a new window (under Wayland a window appears only
     // once it is given a frame, which a game waiting for the focus that the
     // new window would need never gives).
     void Close() override
@@ -336,14 +340,26 @@ public:
 
     void Show(bool show) override
     {
-        if (Live())
-            show ? SDL_ShowWindow(window_) : SDL_HideWindow(window_);
+        if (!Live())
+            return;
+        shown_ = shown_ || show;
+        show ? SDL_ShowWindow(window_) : SDL_HideWindow(window_);
     }
 
     void Move(int x, int y, int width, int height) override
     {
         if (!Live())
             return;
+        // An X window not shown yet is made anew at its place: weston 10
+        // places a window where it is made, and not where it is moved
+        // before it is shown.
+        if (x11_ && !shown_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)) {
+            const std::string title = SDL_GetWindowTitle(window_);
+            closed_ = true;
+            Destroy();
+            Open(title, x, y, width, height, false, false);
+            return;
+        }
         SDL_SetWindowSize(window_, width, height);
         Place(x, y);
         origin_.reset();
@@ -371,6 +387,10 @@ public:
     {
         if (!Live())
             return;
+        // Kept for a window made anew in this one's place.
+        if (argb != icon_.data())
+            icon_.assign(argb, argb + size_t(width) * size_t(height));
+        iconWidth_ = width, iconHeight_ = height;
         SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), width, height, 32,
                                                                   width * 4, SDL_PIXELFORMAT_ARGB8888);
         if (!surface)
@@ -390,7 +410,7 @@ public:
             if (Translate(ev, e))
                 return true;
         }
-        return false;
+        return MovedUnsaid(e);
     }
 
     DesktopRect Screen() override
@@ -550,21 +570,46 @@ private:
         return at;
     }
 
-    // The window manager moved the window: its place is read again. The
-    // first move of a new window is its window manager framing it; where
+    // The window manager moved the window: its place is read again. Where
     // the window manager does not say what frame it gave (weston 10), the
-    // frame's left and top are where that put the client area from where
-    // the window was made, and its other sides are as wide as its left.
+    // frame's left and top are where it put the client area of a new window
+    // from where the window was made (within the first two seconds, the
+    // time it takes to place it), and its other sides are as wide as its
+    // left.
     SDL_Point Moved()
     {
         origin_ = ServerOrigin();
+        if (madeAt_ && SDL_GetTicks() - madeTicks_ > 2000)
+            madeAt_.reset();
         if (madeAt_ && !ToldFrame() && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)) {
             const int left = origin_->x - madeAt_->x, top = origin_->y - madeAt_->y;
-            if (left >= 0 && top >= 0 && left <= kMostFrame && top <= kMostFrame && (left || top))
+            if (left >= 0 && top >= 0 && left <= kMostFrame && top <= kMostFrame && (left || top)) {
                 frame_ = { left, top, left, left };
+                madeAt_.reset();
+            }
         }
-        madeAt_.reset();
         return *origin_;
+    }
+
+    // A move of the X window that SDL did not tell, found by asking the X
+    // server a few times a second: a window manager may tell SDL the same
+    // point for every place (weston 10), so SDL hears of no move.
+    bool MovedUnsaid(WindowEvent& e)
+    {
+        if (!x11_ || !Live() || !shown_ || !origin_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN))
+            return false;
+        const Uint32 now = SDL_GetTicks();
+        if (now - lastAsked_ < 250)
+            return false;
+        lastAsked_ = now;
+        const SDL_Point was = *origin_;
+        const SDL_Point at = Moved();
+        if (at.x == was.x && at.y == was.y)
+            return false;
+        e = WindowEvent();
+        e.kind = WindowEvent::Moved;
+        e.x = at.x, e.y = at.y;
+        return true;
     }
 
     // The window just closed (or still open) takes the new state.
@@ -874,8 +919,15 @@ private:
     // The client area's place, as ServerOrigin last read it; read again
     // after a move.
     std::optional<SDL_Point> origin_;
-    // Where the window was made, until its first move.
+    // Where the window was made, until its frame is read from it.
     std::optional<SDL_Point> madeAt_;
+    Uint32 madeTicks_ = 0;
+    // When MovedUnsaid last asked the X server.
+    Uint32 lastAsked_ = 0;
+    // The window was shown since it was made.
+    bool shown_ = false;
+    std::vector<uint32_t> icon_;
+    int iconWidth_ = 0, iconHeight_ = 0;
     // A frame wider than this is no frame but a window manager that placed
     // the window elsewhere.
     static constexpr int kMostFrame = 64;
