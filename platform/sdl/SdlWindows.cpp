@@ -96,6 +96,25 @@ int ConnectionSocket(SDL_Window* window)
     return -1;
 }
 
+} // namespace
+
+bool WaylandConnectionFailed(void* display)
+{
+    if (!display)
+        return false;
+    // SDL loaded the Wayland library itself; it is asked, not loaded.
+    void* library = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (!library)
+        return false;
+    using GetError = int (*)(void*);
+    const auto getError = reinterpret_cast<GetError>(dlsym(library, "wl_display_get_error"));
+    const bool failed = getError && getError(display) != 0;
+    dlclose(library);
+    return failed;
+}
+
+namespace {
+
 SDL_SystemCursor SdlSystemCursor(int idc)
 {
     switch (idc) {
@@ -609,6 +628,10 @@ private:
             e.text = ev.text.text;
             return true;
         case SDL_QUIT:
+            if (ConnectionFailed()) {
+                gone_ = true;
+                WindowSystemLost();
+            }
             e.kind = WindowEvent::Close;
             return true;
         case SDL_WINDOWEVENT:
@@ -637,6 +660,21 @@ private:
         default:
             return false;
         }
+    }
+
+    // SDL's Wayland driver answers a failed dispatch of its connection (the
+    // compositor ended) with a quit event, as if the user had asked to quit;
+    // libwayland keeps the failure on the display. (Xlib's failures reach
+    // ConnectionLost instead.)
+    bool ConnectionFailed()
+    {
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (window_ && SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_WAYLAND)
+            return WaylandConnectionFailed(info.info.wl.display);
+#endif
+        return false;
     }
 
     // The window system whose X connection the I/O error handler watches,
