@@ -169,38 +169,7 @@ KivoAppBase::~KivoAppBase()
     Shutdown();
     WriteDemoFile();
 
-    // Whether hardware acceleration stays on.
-    bool asked = false;
-    if (is3DChanged && ddInterface) {
-        bool stored = false;
-        const bool wasRead = RegistryReadBoolean("Is3D", &stored);
-        D3DTester* tester = ddInterface->mD3DTester;
-        if (wasRead || (tester && tester->mFailureReason.empty() && tester->mWarning.empty())) {
-            RegistryWriteInteger("Is3D", ddInterface->mIs3D ? 1 : 0);
-        } else if (ddInterface->mIs3D) {
-            asked = true;
-            const std::string caption =
-                displayName + " " + GetString("HARDWARE_ACCEL_CONFIRMATION", "Hardware Acceleration Confirmation");
-            const std::string text = GetString("HARDWARE_ACCEL_SWITCHED_ON",
-                "Hardware Acceleration was switched on during this session.\r\n"
-                "If this resulted in slower performance, it should be switched off.\r\n"
-                "Would you like to keep Hardware Acceleration switched on?");
-            if (MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES)
-                RegistryWriteInteger("Is3D", 1);
-            else
-                ddInterface->mIs3D = false;
-        }
-    }
-    if (!asked && ddInterface && gD3DRenderTargetFailed && !screensaverMode) {
-        const std::string caption =
-            displayName + " " + GetString("HARDWARE_ACCEL_CONFIRMATION", "Hardware Acceleration Confirmation");
-        const std::string text = GetString("HARDWARE_ACCEL_NOT_WORKING",
-            "Hardware Acceleration may not have been working correctly during this session.\r\n"
-            "If you noticed graphics problems, you may want to turn off Hardware Acceleration.\r\n"
-            "Would you like to keep Hardware Acceleration switched on?");
-        if (MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) == IDNO)
-            RegistryWriteInteger("Is3D", 0);
-    }
+    KeepAccelerationChoice(true);
 
     for (auto& [id, dialog] : dialogMap) {
         widgetManager->RemoveWidget(dialog);
@@ -276,6 +245,39 @@ KivoAppBase::~KivoAppBase()
         gKivoApp = nullptr;
 }
 
+void KivoAppBase::KeepAccelerationChoice(bool mayAsk)
+{
+    auto ask = [this](const char* textId, const char* text) {
+        const std::string caption =
+            displayName + " " + GetString("HARDWARE_ACCEL_CONFIRMATION", "Hardware Acceleration Confirmation");
+        return MessageBoxA(nullptr, GetString(textId, text).c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION);
+    };
+    bool asked = false;
+    if (is3DChanged && ddInterface) {
+        bool stored = false;
+        const bool wasRead = RegistryReadBoolean("Is3D", &stored);
+        D3DTester* tester = ddInterface->mD3DTester;
+        if (wasRead || (tester && tester->mFailureReason.empty() && tester->mWarning.empty())) {
+            RegistryWriteInteger("Is3D", ddInterface->mIs3D ? 1 : 0);
+        } else if (ddInterface->mIs3D && mayAsk) {
+            asked = true;
+            if (ask("HARDWARE_ACCEL_SWITCHED_ON",
+                    "Hardware Acceleration was switched on during this session.\r\n"
+                    "If this resulted in slower performance, it should be switched off.\r\n"
+                    "Would you like to keep Hardware Acceleration switched on?") == IDYES)
+                RegistryWriteInteger("Is3D", 1);
+            else
+                ddInterface->mIs3D = false;
+        }
+    }
+    if (!asked && mayAsk && ddInterface && gD3DRenderTargetFailed && !screensaverMode &&
+        ask("HARDWARE_ACCEL_NOT_WORKING",
+            "Hardware Acceleration may not have been working correctly during this session.\r\n"
+            "If you noticed graphics problems, you may want to turn off Hardware Acceleration.\r\n"
+            "Would you like to keep Hardware Acceleration switched on?") == IDNO)
+        RegistryWriteInteger("Is3D", 0);
+}
+
 void KivoAppBase::ShowResourceError(bool exit)
 {
     Popup(resourceManager->GetErrorText());
@@ -321,6 +323,17 @@ void KivoAppBase::Shutdown()
         WriteToRegistry();
     startupRegistryWrites.reset();
     FreeJ2KCodec();
+}
+
+void KivoAppBase::SaveForSessionEnd()
+{
+    if (savedForSessionEnd)
+        return;
+    savedForSessionEnd = true;
+    PreTerminate();
+    WriteToRegistry();
+    WriteTeardownState();
+    KeepAccelerationChoice(false);
 }
 
 // Runs inside the crash handler, on a thread that may have stopped halfway

@@ -122,6 +122,19 @@ public:
     virtual std::string GetCrashInfoText();
     virtual void ListenerStub() {}
     virtual void Shutdown();
+    // The session ends under the program (WM_ENDSESSION): the process may
+    // end as soon as the window procedure returns, without the rest of the
+    // run and without the teardown. Writes, after Shutdown, what the end of
+    // Start and the teardown write, in their order, without taking anything
+    // down and without a question (nothing may be shown): the settings,
+    // WriteTeardownState, the hardware-acceleration choice. Once per run.
+    void SaveForSessionEnd();
+    // What deleting the application writes (a derived class's stored games
+    // and profiles), written with everything still in place.
+    virtual void WriteTeardownState() {}
+    // The destructor's hardware-acceleration step: stores the 3D setting
+    // when it changed and may be kept; `mayAsk` lets it ask the player.
+    void KeepAccelerationChoice(bool mayAsk);
 
     // The command line: name or name=value parameters split at spaces
     // outside double quotes, each handed to HandleCmdLineParam.
@@ -432,6 +445,7 @@ public:
     bool fullscreenWindow = false;
     bool initialized = false;
     bool closeRequested = false;
+    bool savedForSessionEnd = false;
     bool displayLost = false;
     bool refreshNotTrusted = false;
     bool waitForVBlank = false;

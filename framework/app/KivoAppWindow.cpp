@@ -328,6 +328,10 @@ LRESULT KivoAppBase::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return 1;
     case WM_ENDSESSION:
         Shutdown();
+        // The session does end (wParam set): nothing after this message is
+        // sure to run, so what the end of the run writes is written now.
+        if (wParam)
+            SaveForSessionEnd();
         return DefWindowProcA(window, message, wParam, lParam);
     case WM_ACTIVATEAPP:
         if (!demoPlaying && window == hwnd)

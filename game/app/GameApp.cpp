@@ -297,6 +297,17 @@ void GameApp::Shutdown()
     CustomKivoAppBase::Shutdown();
 }
 
+// What the destructor's teardown writes: the screens leave as it has them
+// leave (the game screen stores the game in play and the progress), then
+// the profile manager keeps the player and the profile.
+void GameApp::WriteTeardownState()
+{
+    if (stateManager)
+        stateManager->LeaveAll();
+    if (ProfileManager* profiles = ProfileManager::Existing())
+        profiles->SaveAtEnd();
+}
+
 void GameApp::LoadingThreadCompleted()
 {
     CustomKivoAppBase::LoadingThreadCompleted();

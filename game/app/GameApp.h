@@ -36,6 +36,7 @@ public:
     // stored screen mode.
     void ReadFromRegistry() override;
     void WriteToRegistry() override;
+    void WriteTeardownState() override;
 
     // Frees the title's group, registers the screens and opens the menu (or
     // the game with a start level).

@@ -76,10 +76,15 @@ ProfileManager::ProfileManager()
 
 ProfileManager::~ProfileManager()
 {
+    SaveAtEnd();
+    delete profile;
+}
+
+void ProfileManager::SaveAtEnd()
+{
     if (Kivo::gKivoApp)
         Kivo::gKivoApp->RegistryWriteInteger("UserProfile", slotIndex);
     SaveCurrent();
-    delete profile;
 }
 
 std::string ProfileManager::GetProfilesFolder()

@@ -18,8 +18,11 @@ public:
     // Selects the slot remembered in the registry, or else the first slot
     // that loads; none when no slot loads.
     ProfileManager();
-    // Remembers the slot (also -1) and saves the current profile.
+    // Keeps what the end of a run keeps (SaveAtEnd), then frees the profile.
     ~ProfileManager() override;
+    // What the end of a run keeps: remembers the slot (also -1) in the
+    // settings and saves the current profile.
+    void SaveAtEnd();
 
     // The data folder followed by "profiles".
     static std::string GetProfilesFolder();

@@ -16,13 +16,18 @@ void GameStateManager::LeaveTop()
 
 GameStateManager::~GameStateManager()
 {
-    while (!mStates.empty())
-        LeaveTop();
+    LeaveAll();
     while (!mRegistry.empty()) {
         GameState* state = mRegistry.back().mState;
         mRegistry.pop_back();
         delete state;
     }
+}
+
+void GameStateManager::LeaveAll()
+{
+    while (!mStates.empty())
+        LeaveTop();
 }
 
 void GameStateManager::RegisterState(const std::string& name, GameState* state) { mRegistry.push_back({name, state}); }

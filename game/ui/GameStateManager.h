@@ -34,6 +34,8 @@ public:
     // Leaves every state on the stack, then deletes the registered states,
     // the last registered first.
     ~GameStateManager() override;
+    // Leaves every state on the stack, the top first.
+    void LeaveAll();
 
     // No check for a name already registered: the first one is found.
     void RegisterState(const std::string& name, GameState* state) override;

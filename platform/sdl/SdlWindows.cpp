@@ -225,6 +225,25 @@ std::optional<SDL_Point> XClientOrigin(SDL_Window* window)
 }
 #endif
 
+} // namespace
+
+bool WaylandConnectionFailed(void* display)
+{
+    if (!display)
+        return false;
+    // SDL loaded the Wayland library itself; it is asked, not loaded.
+    void* library = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (!library)
+        return false;
+    using GetError = int (*)(void*);
+    const auto getError = reinterpret_cast<GetError>(dlsym(library, "wl_display_get_error"));
+    const bool failed = getError && getError(display) != 0;
+    dlclose(library);
+    return failed;
+}
+
+namespace {
+
 SDL_SystemCursor SdlSystemCursor(int idc)
 {
     switch (idc) {
@@ -727,6 +746,7 @@ private:
         }
         started_ = true;
         x11_ = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
+        wayland_ = std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0;
         WatchConnection();
         return true;
     }
@@ -873,6 +893,10 @@ private:
             e.text = ev.text.text;
             return true;
         case SDL_QUIT:
+            if (ConnectionFailed()) {
+                gone_ = true;
+                WindowSystemLost();
+            }
             e.kind = WindowEvent::Close;
             return true;
         case SDL_WINDOWEVENT:
@@ -887,7 +911,9 @@ private:
             case SDL_WINDOWEVENT_LEAVE: e.kind = WindowEvent::MouseLeave; return true;
             case SDL_WINDOWEVENT_MOVED: {
                 e.kind = WindowEvent::Moved;
-                if (!Live())
+                // Wayland tells a window no place on the desktop (SDL says
+                // 0, 0): the place kept from a desktop that has them stays.
+                if (!Live() || wayland_)
                     return false;
                 const SDL_Point at = Moved();
                 e.x = at.x, e.y = at.y;
@@ -905,6 +931,21 @@ private:
         default:
             return false;
         }
+    }
+
+    // SDL's Wayland driver answers a failed dispatch of its connection (the
+    // compositor ended) with a quit event, as if the user had asked to quit;
+    // libwayland keeps the failure on the display. (Xlib's failures reach
+    // ConnectionLost instead.)
+    bool ConnectionFailed()
+    {
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (window_ && SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_WAYLAND)
+            return WaylandConnectionFailed(info.info.wl.display);
+#endif
+        return false;
     }
 
     // The window system whose X connection the I/O error handler watches,
@@ -941,8 +982,9 @@ private:
     SDL_Cursor* system_[SDL_NUM_SYSTEM_CURSORS] {};
     bool started_ = false;
     bool failed_ = false;
-    // The X11 driver runs.
+    // The X11 or the Wayland driver runs.
     bool x11_ = false;
+    bool wayland_ = false;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "tests/game/app/GameRun.h"
 
 #include "framework/app/DebugOverlay.h"
+#include "framework/core/Buffer.h"
 #include "framework/core/Paths.h"
 #include "framework/graphics/ImageLib.h"
 #include "framework/resources/ResourceManager.h"
@@ -9,12 +10,19 @@
 #include "framework/widgets/WidgetManager.h"
 #include "game/effects/ActionScriptManager.h"
 #include "game/meta/MenuScreen.h"
+#include "game/match/Grid.h"
+#include "game/match/IGamePlay.h"
+#include "game/match/LevelMap.h"
 #include "game/meta/WindowOptions.h"
+#include "game/play/GameScreen.h"
+#include "game/play/StoredGame.h"
+#include "game/play/TimerPanel.h"
 #include "game/profiles/ProfileManager.h"
 #include "game/ui/GameStateManager.h"
 #include "platform/Paths.h"
 #include "platform/WindowSystem.h"
 #include "platform/win32/Messages.h"
+#include "platform/win32/Registry.h"
 #include "tests/support/WindowEvents.h"
 
 #include <filesystem>
@@ -35,6 +43,32 @@ constexpr int kLoaderSteps = 3000000;
 GameState* TopState(GameApp* app)
 {
     return app->stateManager && !app->stateManager->mStates.empty() ? app->stateManager->mStates.back() : nullptr;
+}
+
+// A player in slot 0 who starts at level 3 once loading is done.
+bool PlayerStartingAtLevel3(TestGameApp* app)
+{
+    ProfileManager* profiles = ProfileManager::Instance();
+    if (!profiles->CreateSlot(0) || !profiles->SelectSlot(0))
+        return false;
+    app->SetInteger("set_start_level", 3);
+    return true;
+}
+
+// Loses the display's connection under the run and runs it until it ends;
+// the code it ends with, -1 when it goes on.
+int LoseDisplay(GameRun& run)
+{
+    platform::SetWindowSystemLostExit([](int code) { throw ExitCalled { code }; });
+    run.backend->windows.LoseConnection();
+    int code = -1;
+    try {
+        run.RunUntil([] { return false; }, 100);
+    } catch (const ExitCalled& exit) {
+        code = exit.code;
+    }
+    platform::SetWindowSystemLostExit(nullptr);
+    return code;
 }
 
 // Start-up does everything the title screen needs at once and leaves the
@@ -229,11 +263,8 @@ TEST(GameStart, AStartLevelGoesStraightToTheGame)
     GameRun run;
     TestGameApp* app = run.app;
     app->Init();
-    ProfileManager* profiles = ProfileManager::Instance();
-    ASSERT_TRUE(profiles->CreateSlot(0));
-    ASSERT_TRUE(profiles->SelectSlot(0));
+    ASSERT_TRUE(PlayerStartingAtLevel3(app));
     SetProfileInt("score_level_bricks", 7);
-    app->SetInteger("set_start_level", 3);
     app->titleScreen->LoadingComplete();
     EXPECT_EQ(app->titleScreen, nullptr);
     EXPECT_EQ(TopState(app), app->stateManager->FindState("GameScreen"));
@@ -307,10 +338,7 @@ TEST(GameEnd, ALostDisplayEndsTheRunAtEveryStage)
         TestGameApp* app = run.app;
         app->Init();
         if (stage == Game) {
-            ProfileManager* profiles = ProfileManager::Instance();
-            ASSERT_TRUE(profiles->CreateSlot(0));
-            ASSERT_TRUE(profiles->SelectSlot(0));
-            app->SetInteger("set_start_level", 3);
+            ASSERT_TRUE(PlayerStartingAtLevel3(app));
         }
         run.Begin();
         if (stage == Title) {
@@ -328,17 +356,8 @@ TEST(GameEnd, ALostDisplayEndsTheRunAtEveryStage)
         platform::ScriptedWindows& windows = run.backend->windows;
         const int presents = run.backend->presenter.PresentCount();
 
-        platform::SetWindowSystemLostExit([](int code) { throw ExitCalled { code }; });
-        windows.LoseConnection();
         run.Key(VK_SPACE);
-        int code = -1;
-        try {
-            run.RunUntil([] { return false; }, 100);
-        } catch (const ExitCalled& exit) {
-            code = exit.code;
-        }
-        platform::SetWindowSystemLostExit(nullptr);
-        EXPECT_EQ(code, 1);
+        EXPECT_EQ(LoseDisplay(run), 1);
         EXPECT_EQ(app->loadingHandedOver, stage != Loading);
         EXPECT_TRUE(app->shutdown);
         int value = -1;
@@ -354,6 +373,83 @@ TEST(GameEnd, ALostDisplayEndsTheRunAtEveryStage)
         EXPECT_EQ(run.backend->presenter.PresentCount(), presents);
         EXPECT_TRUE(windows.visible);
         EXPECT_TRUE(windows.open);
+    }
+}
+
+// A lost display and a close at the same point of a level in play keep the
+// same: the board as the stored game of the mode in play, the timer, a
+// value set in play, and the player's slot in the settings. A lost display
+// ends the process at once, so its files are read before anything is torn
+// down; the close's after the teardown, as the next start reads them.
+TEST(GameEnd, ALostDisplayKeepsWhatACloseKeeps)
+{
+    enum End { Close, Lost };
+    for (End end : { Close, Lost }) {
+        SCOPED_TRACE(end == Close ? "close" : "lost display");
+        GameRun run;
+        TestGameApp* app = run.app;
+        app->Init();
+        ASSERT_TRUE(PlayerStartingAtLevel3(app));
+        run.Begin();
+        ASSERT_TRUE(run.RunUntil([&] {
+            return app->loadingHandedOver && TopState(app) == app->stateManager->FindState("GameScreen");
+        }, kLoaderSteps));
+        auto* screen = static_cast<GameScreen*>(app->stateManager->FindState("GameScreen"));
+        ASSERT_TRUE(run.RunUntil([&] { return screen->mGamePlay && app->updateCount > 300; }));
+
+        // The board and the timer as the last update left them: what the
+        // screen holds when the run ends.
+        const int side = Grid::Instance()->GetCellCount();
+        LevelMap board(side, side);
+        float timeLeft = -1;
+        app->onUpdate = [&] {
+            if (!screen->mGamePlay)
+                return;
+            board = LevelMap(side, side);
+            screen->mGamePlay->StoreLevelMap(board);
+            TurnMap(board, screen->mGamePlay->GetRotation());
+            timeLeft = screen->mTimerPanel->GetTimeLeft();
+        };
+        run.RunUntil([] { return false; }, 50);
+        SetProfileInt("score_level_bricks", 1234);
+        const int level = GetProfileInt("game_current_level");
+        const std::string storedKey = FormatStoredGameFieldKey(GetProfileInt("game_type"));
+        const std::string path = ProfileManager::GetSlotPath(0);
+
+        if (end == Close) {
+            run.Close();
+            ASSERT_TRUE(run.RunUntil([&] { return app->shutdown.load(); }));
+            delete run.app;
+            run.app = nullptr;
+        } else {
+            ASSERT_EQ(LoseDisplay(run), 1);
+            app->onUpdate = nullptr;
+        }
+
+        Profile kept;
+        ASSERT_TRUE(kept.Load(path));
+        EXPECT_EQ(kept.GetInt("score_level_bricks"), 1234);
+        EXPECT_EQ(kept.GetInt("game_current_level"), level);
+        Kivo::Buffer* stored = kept.GetBuffer(storedKey);
+        ASSERT_NE(stored, nullptr);
+        StoredGame game;
+        ASSERT_EQ(ReadStoredGame(*stored, side, game), StoredGameRead::Ok);
+        EXPECT_TRUE(*game.field == board);
+        Kivo::Buffer* progressBlob = kept.GetBuffer("game_progress");
+        ASSERT_NE(progressBlob, nullptr);
+        GameProgress progress;
+        int values = 0;
+        ASSERT_TRUE(ReadProgress(*progressBlob, progress, values));
+        EXPECT_NEAR(progress.timeLeft, timeLeft, 0.001);
+
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Olvane Studio\\Marrowfen", 0, KEY_READ, &key),
+                  ERROR_SUCCESS);
+        DWORD slot = 99, size = sizeof slot;
+        EXPECT_EQ(RegQueryValueExA(key, "UserProfile", nullptr, nullptr, reinterpret_cast<BYTE*>(&slot), &size),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(slot, 0u);
+        RegCloseKey(key);
     }
 }
 

@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fstream>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <sstream>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <string>
@@ -133,6 +135,32 @@ TEST(SdlWindows, SdlEventsBecomeWindowEvents)
     }
     windows.Close();
     ASSERT_TRUE(platform::UseBackend("headless"));
+}
+
+// SDL's Wayland driver ends its event pump with a quit when the connection
+// fails, as if the user had asked to quit. The backend tells the two apart
+// by the error that libwayland keeps on a connection once a dispatch failed:
+// here its compositor's end of the socket goes away.
+TEST(SdlWindows, AFailedWaylandConnectionIsToldFromALiveOne)
+{
+    void* library = dlopen("libwayland-client.so.0", RTLD_NOW);
+    if (!library)
+        GTEST_SKIP() << "libwayland-client is not installed";
+    const auto connect = reinterpret_cast<void* (*)(int)>(dlsym(library, "wl_display_connect_to_fd"));
+    const auto roundtrip = reinterpret_cast<int (*)(void*)>(dlsym(library, "wl_display_roundtrip"));
+    const auto disconnect = reinterpret_cast<void (*)(void*)>(dlsym(library, "wl_display_disconnect"));
+    ASSERT_TRUE(connect && roundtrip && disconnect);
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    void* display = connect(ends[0]);
+    ASSERT_NE(display, nullptr);
+    EXPECT_FALSE(platform::WaylandConnectionFailed(display));
+    close(ends[1]);
+    EXPECT_EQ(roundtrip(display), -1);
+    EXPECT_TRUE(platform::WaylandConnectionFailed(display));
+    disconnect(display);
+    EXPECT_FALSE(platform::WaylandConnectionFailed(nullptr));
+    dlclose(library);
 }
 
 TEST(SdlWindows, TheWindowHasItsRendererBeforeItIsShownAndKeepsItsId)
