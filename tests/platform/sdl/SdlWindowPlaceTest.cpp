@@ -83,10 +83,10 @@ LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 constexpr DWORD kFramed = WS_POPUP | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
 // Takes the window system's events until `done` holds; the window manager
-// answers in its own time, so this waits for it, up to two seconds.
+// answers in its own time, so this waits for it, up to five seconds.
 bool PumpUntil(const std::function<bool()>& done)
 {
-    for (int tries = 0; tries < 200; ++tries) {
+    for (int tries = 0; tries < 500; ++tries) {
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         }
