@@ -20,7 +20,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 // Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace {
@@ -45,17 +44,22 @@ public:
         Display* x = XOpenDisplay(display.c_str());
         if (!x)
             return;
-        const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
-        for (int tries = 0; tries < 500 && !ready_; ++tries) {
+        // Set on the root window once it runs: its check window, and the
+        // list of what it supports.
+        auto set = [&](const char* name) {
             Atom type = 0;
             int format = 0;
             unsigned long n = 0, after = 0;
             unsigned char* data = nullptr;
-            ready_ = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, XA_WINDOW, &type, &format, &n,
-                                        &after, &data) == Success &&
-                     n == 1;
+            const bool found = XGetWindowProperty(x, DefaultRootWindow(x), XInternAtom(x, name, False), 0, 1, False,
+                                                  AnyPropertyType, &type, &format, &n, &after, &data) == Success &&
+                               n > 0;
             if (data)
                 XFree(data);
+            return found;
+        };
+        for (int tries = 0; tries < 500 && !ready_; ++tries) {
+            ready_ = set("_NET_SUPPORTING_WM_CHECK") && set("_NET_SUPPORTED");
             if (!ready_)
                 usleep(10000);
         }
@@ -155,11 +159,10 @@ TEST(SdlWindowPlace, AFramedWindowReopensWhereItStoodAfterANewWindowAndAfterFull
     const POINT corner { 100, 80 };
     HWND window = OpenFramed(corner);
     ASSERT_NE(window, nullptr);
-    const platform::FrameExtents frame = platform::CurrentBackend().GetWindows().Frame();
-    EXPECT_GT(frame.top, 0) << "the window manager said what frame it gives";
     EXPECT_TRUE(PumpUntil([&] {
+        const platform::FrameExtents frame = platform::CurrentBackend().GetWindows().Frame();
         const POINT client = ClientOrigin(window);
-        return client.x == corner.x + frame.left && client.y == corner.y + frame.top;
+        return frame.top > 0 && client.x == corner.x + frame.left && client.y == corner.y + frame.top;
     })) << "client area at " << ClientOrigin(window).x << ", " << ClientOrigin(window).y;
     const RECT kept = Placement(window);
     EXPECT_EQ(kept.left, corner.x);
