@@ -98,8 +98,8 @@ public:
     virtual bool Poll(WindowEvent& event) = 0;
     // The bounds and the work area (without task bars and panels) of the
     // display that holds the window, or held the last one; the primary
-    // display's before any window.
-    // A display without a work area (switched off) is never the one.
+    // display's before any window. A display without a work area (switched
+    // off) is never the one.
     virtual DesktopRect Screen() = 0;
     virtual DesktopRect WorkArea() = 0;
     // The frame a window with a title bar gets on this desktop: the open

@@ -16,8 +16,8 @@ class KivoAppBase;
 
 // Lines of text, one of them selected; a double click on a line activates it.
 // When they do not all fit (or always, with mBarAlways), a scroll bar at the
-// right edge moves through them: its thumb drags, a click beside the thumb turns a page, and the
-// wheel scrolls a line per notch.
+// right edge moves through them: its thumb drags, a click beside the thumb
+// turns a page, and the wheel scrolls a line per notch.
 class LineListWidget : public Widget {
 public:
     struct Line {

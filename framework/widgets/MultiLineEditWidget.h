@@ -5,9 +5,8 @@
 // stops fitting), Up and Down move the caret between rows, Home and End to
 // the ends of its row (with Ctrl, of the whole text). When the rows do not
 // all fit (or always, with mBarAlways), a scroll bar at the right edge moves
-// through them: its thumb
-// drags, a click beside the thumb turns a page, and the wheel scrolls a row
-// per notch.
+// through them: its thumb drags, a click beside the thumb turns a page, and
+// the wheel scrolls a row per notch.
 #include "framework/widgets/EditWidget.h"
 
 #include <string>

@@ -74,6 +74,34 @@ int VirtualKey(SDL_Keycode k)
     }
 }
 
+// A library SDL loaded itself (libX11, libwayland-client), for the few calls
+// made beside SDL: asked, not loaded, so the program does not link it.
+// Looked up at each use, as SDL unloads its libraries with its video
+// subsystem and loads them again.
+class LoadedLibrary {
+public:
+    explicit LoadedLibrary(const char* name) : library_(dlopen(name, RTLD_LAZY | RTLD_NOLOAD)) {}
+    ~LoadedLibrary()
+    {
+        if (library_)
+            dlclose(library_);
+    }
+    LoadedLibrary(const LoadedLibrary&) = delete;
+    LoadedLibrary& operator=(const LoadedLibrary&) = delete;
+    // Null when the library or the call is missing.
+    template <typename Call>
+    Call* Find(const char* name) const
+    {
+        return library_ ? reinterpret_cast<Call*>(dlsym(library_, name)) : nullptr;
+    }
+
+private:
+    void* library_;
+};
+
+constexpr const char* kXlib = "libX11.so.6";
+constexpr const char* kWaylandClient = "libwayland-client.so.0";
+
 // The socket of the window's connection to the display server, -1 when it
 // cannot be told.
 int ConnectionSocket(SDL_Window* window)
@@ -88,53 +116,24 @@ int ConnectionSocket(SDL_Window* window)
 #endif
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
     if (info.subsystem == SDL_SYSWM_WAYLAND) {
-        // SDL loaded the Wayland library itself; it is asked, not loaded.
-        if (void* library = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD)) {
-            using GetFd = int (*)(wl_display*);
-            const auto getFd = reinterpret_cast<GetFd>(dlsym(library, "wl_display_get_fd"));
-            const int fd = getFd ? getFd(info.info.wl.display) : -1;
-            dlclose(library);
-            return fd;
-        }
+        const LoadedLibrary wayland(kWaylandClient);
+        const auto getFd = wayland.Find<int(wl_display*)>("wl_display_get_fd");
+        return getFd ? getFd(info.info.wl.display) : -1;
     }
 #endif
     return -1;
 }
 
 #if defined(SDL_VIDEO_DRIVER_X11)
-// The few Xlib calls made beside SDL, in the libX11 that SDL loaded (asked,
-// not loaded, so the program does not link it). Looked up at each use: SDL
-// unloads the library with its video subsystem and loads it again.
-class Xlib {
-public:
-    Xlib() : library_(dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD)) {}
-    ~Xlib()
-    {
-        if (library_)
-            dlclose(library_);
-    }
-    Xlib(const Xlib&) = delete;
-    Xlib& operator=(const Xlib&) = delete;
-    // Null when the library or the call is missing.
-    template <typename Call>
-    Call* Find(const char* name) const
-    {
-        return library_ ? reinterpret_cast<Call*>(dlsym(library_, name)) : nullptr;
-    }
-
-private:
-    void* library_;
-};
-
-// The frame an X window manager will give a new window with a title bar,
-// asked before the program has a window (it sizes and places its window by
-// the frame): a window manager that lists _NET_REQUEST_FRAME_EXTENTS sets
-// _NET_FRAME_EXTENTS on a window not yet mapped when asked to. The window is
-// our own, unmapped, on a connection of our own, so SDL hears nothing of it.
-// Empty when no window manager answers.
+// The frame an X window manager gives a new window with a title bar, read
+// before the program has a window (it sizes and places its window by the
+// frame): a window manager that lists _NET_REQUEST_FRAME_EXTENTS answers
+// that request by setting _NET_FRAME_EXTENTS on the window, which need not
+// be mapped. The window is our own, unmapped, on a connection of our own,
+// so SDL hears nothing of it. Empty when no window manager answers.
 std::optional<FrameExtents> AskFrameExtents()
 {
-    const Xlib xlib;
+    const LoadedLibrary xlib(kXlib);
     const auto open = xlib.Find<Display*(const char*)>("XOpenDisplay");
     const auto close = xlib.Find<int(Display*)>("XCloseDisplay");
     const auto atom = xlib.Find<Atom(Display*, const char*, Bool)>("XInternAtom");
@@ -213,7 +212,7 @@ std::optional<SDL_Point> XClientOrigin(SDL_Window* window)
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         return {};
-    const Xlib xlib;
+    const LoadedLibrary xlib(kXlib);
     const auto translate =
         xlib.Find<Bool(Display*, Window, Window, int, int, int*, int*, Window*)>("XTranslateCoordinates");
     SDL_Point at {};
@@ -231,15 +230,9 @@ bool WaylandConnectionFailed(void* display)
 {
     if (!display)
         return false;
-    // SDL loaded the Wayland library itself; it is asked, not loaded.
-    void* library = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
-    if (!library)
-        return false;
-    using GetError = int (*)(void*);
-    const auto getError = reinterpret_cast<GetError>(dlsym(library, "wl_display_get_error"));
-    const bool failed = getError && getError(display) != 0;
-    dlclose(library);
-    return failed;
+    const LoadedLibrary wayland(kWaylandClient);
+    const auto getError = wayland.Find<int(void*)>("wl_display_get_error");
+    return getError && getError(display) != 0;
 }
 
 namespace {
@@ -767,17 +760,13 @@ private:
         const char* driver = SDL_GetCurrentVideoDriver();
         if (!driver || std::strcmp(driver, "x11") != 0)
             return;
-        void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-        if (!library)
-            return;
         using Handler = int (*)(Display*);
-        using SetHandler = Handler (*)(Handler);
-        if (const auto set = reinterpret_cast<SetHandler>(dlsym(library, "XSetIOErrorHandler"))) {
+        const LoadedLibrary xlib(kXlib);
+        if (const auto set = xlib.Find<Handler(Handler)>("XSetIOErrorHandler")) {
             owner_ = getpid();
             watched_ = this;
             set(ConnectionLost);
         }
-        dlclose(library);
 #endif
     }
 

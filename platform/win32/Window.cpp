@@ -32,8 +32,9 @@ FrameExtents FrameFor(DWORD style)
 
 RECT WindowRectOf(const WindowRecord& rec)
 {
-    const FrameExtents f = FrameFor(rec.style);
-    return { rec.x - f.left, rec.y - f.top, rec.x + rec.width + f.right, rec.y + rec.height + f.bottom };
+    RECT rect { rec.x, rec.y, rec.x + rec.width, rec.y + rec.height };
+    AdjustWindowRect(&rect, rec.style, FALSE);
+    return rect;
 }
 
 namespace {

@@ -754,6 +754,8 @@ TEST_F(CrashReport, EachWindowTakesTheProgramsWindowAtItsPlace)
     platform::RegisterModuleFunction(platform::kDDrawModule, "DirectDrawCreate", &DirectDrawCreate);
     platform::RegisterModuleFunction(platform::kDDrawModule, "DirectDrawCreateEx", &DirectDrawCreateEx);
     RemakeApp([this] { return new Kivo::DDInterface(app.get()); });
+    // A desktop that frames windows.
+    backend->windows.frame = { 2, 20, 2, 2 };
     CrashCatcher c;
     CrashReportWindows w(*app, c, true);
     const struct {
