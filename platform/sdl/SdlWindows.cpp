@@ -660,15 +660,17 @@ private:
     }
 
     // Full screen: the window takes the window system's full-screen state,
-    // in which a window manager puts it over the display that holds it,
-    // panels included, without a frame. A window nobody frames (no window
-    // manager) is also put at the display's place and size itself, which is
-    // all there is then. The presenter scales the frame into it with its
-    // aspect kept; the display's mode never changes.
+    // in which a window manager puts it over a display, panels included,
+    // without a frame. It is first put at the place and size of the display
+    // that holds it: that is all there is without a window manager, and a
+    // window manager then has no other display to choose (openbox takes
+    // another for a window across two). Its place in a window is kept by
+    // the program, not by the window manager. The presenter scales the
+    // frame into it with its aspect kept; the display's mode never changes.
     void Cover()
     {
         SDL_Rect bounds {};
-        if (!ToldFrame() && SDL_GetDisplayBounds(DisplayIndex(), &bounds) == 0) {
+        if (SDL_GetDisplayBounds(DisplayIndex(), &bounds) == 0) {
             SDL_SetWindowSize(window_, bounds.w, bounds.h);
             SDL_SetWindowPosition(window_, bounds.x, bounds.y);
         }
