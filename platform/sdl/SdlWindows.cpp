@@ -291,7 +291,7 @@ public:
         // and left, and it moves no shown window on request), but each
         // places a new window where it is asked: an X window leaving full
         // screen is made anew at its place.
-        const bool anew = window_ && x11_ && !fullscreen && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN);
+        const bool anew = window_ && x11_ && !fullscreen && FullScreen();
         if (anew) {
             closed_ = true;
             Destroy();
@@ -366,7 +366,7 @@ public:
         // An X window not shown yet is made anew at its place: weston 10
         // places a window where it is made, and not where it is moved
         // before it is shown.
-        if (x11_ && !shown_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)) {
+        if (x11_ && !shown_ && !FullScreen()) {
             const std::string title = SDL_GetWindowTitle(window_);
             closed_ = true;
             Destroy();
@@ -558,12 +558,15 @@ private:
     // The open window; null when none is open (or it was closed).
     SDL_Window* Live() const { return closed_ ? nullptr : window_; }
 
+    // The window (open or just closed) has the full-screen state.
+    bool FullScreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+
     // The frame the window manager says it gave the open window (through
     // SDL): none while it is full screen, or before it was framed.
     std::optional<FrameExtents> ToldFrame() const
     {
         int top = 0, left = 0, bottom = 0, right = 0;
-        if (Live() && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) &&
+        if (Live() && !FullScreen() &&
             SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 && (top || left || bottom || right))
             return FrameExtents { left, top, right, bottom };
         return {};
@@ -594,7 +597,7 @@ private:
         origin_ = ServerOrigin();
         if (madeAt_ && SDL_GetTicks() - madeTicks_ > 2000)
             madeAt_.reset();
-        if (madeAt_ && !ToldFrame() && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)) {
+        if (madeAt_ && !ToldFrame() && !FullScreen()) {
             const int left = origin_->x - madeAt_->x, top = origin_->y - madeAt_->y;
             if (left >= 0 && top >= 0 && left <= kMostFrame && top <= kMostFrame && (left || top)) {
                 frame_ = { left, top, left, left };
@@ -609,7 +612,7 @@ private:
     // point for every place (weston 10), so SDL hears of no move.
     bool MovedUnsaid(WindowEvent& e)
     {
-        if (!x11_ || !Live() || !shown_ || !origin_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN))
+        if (!x11_ || !Live() || !shown_ || !origin_ || FullScreen())
             return false;
         const Uint32 now = SDL_GetTicks();
         if (now - lastAsked_ < 250)
