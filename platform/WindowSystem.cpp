@@ -92,8 +92,12 @@ void ScriptedWindows::Move(int x, int y, int width, int height)
 
 bool ScriptedWindows::Poll(WindowEvent& event)
 {
-    if (connectionLost)
+    if (connectionLost) {
+        if (!returnsWhenLost)
+            WindowSystemLostNow();
         WindowSystemLost();
+        return false;
+    }
     if (events.empty())
         return false;
     event = events.front();

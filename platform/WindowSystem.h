@@ -141,17 +141,25 @@ public:
 
 // The connection to the window system is lost: its server ended under the
 // program (a session that ended, a crashed server). A backend calls this
-// from inside whichever of its calls found out, and it does not return. The
-// backend is never called again: the program's windows hear that the
-// session ends (WM_ENDSESSION, where a program saves what needs no display),
-// the notice inbox goes, and the process ends with code 1 at once, without
-// the clean-up of exit, which would take the window down over the dead
-// connection.
-[[noreturn]] void WindowSystemLost();
+// from whichever of its calls found out, and returns from that call as a
+// window system with no display does. The backend is never called again:
+// every window of the program hears that the session ends (WM_ENDSESSION),
+// and the program goes down as a close takes it down; the notice inbox
+// goes, and when the program ends (exit, or a return from main) the process
+// ends with code 1, without the clean-up of exit, which would take the
+// window down over the dead connection.
+void WindowSystemLost();
+// The same from a call that cannot return: its library would wait for the
+// dead server for ever. The windows hear that the session ends with the
+// process made to end right after (ENDSESSION_CRITICAL in lParam), where a
+// program saves what needs no display, and the process ends with code 1 at
+// once.
+[[noreturn]] void WindowSystemLostNow();
 // True once the connection was lost (until ResetWindows).
 bool WindowSystemIsLost();
-// Tests: what ends the process after a lost connection instead of _exit.
-// It must not return; a test's throws.
+// Tests: what ends the process after WindowSystemLostNow instead of _exit
+// (it must not return; a test's throws). With one set, a run whose
+// connection was lost is not ended at exit either.
 void SetWindowSystemLostExit(void (*end)(int code));
 
 // Windows for tests and tools: nothing is shown; events come from a script,
@@ -193,8 +201,13 @@ public:
 
     void Push(const WindowEvent& event) { events.push_back(event); }
     // The next Poll finds the connection lost, as a real window system's
-    // call finds its server gone.
-    void LoseConnection() { connectionLost = true; }
+    // call finds its server gone; `canReturn` false: inside a call that
+    // cannot return (WindowSystemLostNow).
+    void LoseConnection(bool canReturn = true)
+    {
+        connectionLost = true;
+        returnsWhenLost = canReturn;
+    }
 
     std::deque<WindowEvent> events;
     // The primary display.
@@ -224,6 +237,7 @@ public:
     int liveCursors = 0;
     std::string clipboard;
     bool connectionLost = false;
+    bool returnsWhenLost = true;
 
 private:
     // The display that holds the window (open or last), else the primary;

@@ -328,9 +328,11 @@ LRESULT KivoAppBase::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return 1;
     case WM_ENDSESSION:
         Shutdown();
-        // The session does end (wParam set): nothing after this message is
-        // sure to run, so what the end of the run writes is written now.
-        if (wParam)
+        // The session ends and the process is made to end right after:
+        // nothing after this message is sure to run, so what the end of the
+        // run writes is written now. Otherwise the loops end and the run
+        // goes down as a close takes it down.
+        if (wParam && (lParam & ENDSESSION_CRITICAL))
             SaveForSessionEnd();
         return DefWindowProcA(window, message, wParam, lParam);
     case WM_ACTIVATEAPP:

@@ -723,7 +723,8 @@ private:
     // window system does not know, what the blits into it have covered.
     void Present()
     {
-        if (layout_.bytesPerPixel != 2 && layout_.bytesPerPixel != 4)
+        // A display that is gone shows nothing: the window went with it.
+        if ((layout_.bytesPerPixel != 2 && layout_.bytesPerPixel != 4) || WindowSystemIsLost())
             return;
         Presenter& presenter = CurrentBackend().GetPresenter();
         if (device_->fullscreen) {

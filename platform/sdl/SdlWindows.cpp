@@ -1,5 +1,6 @@
 #include "platform/sdl/SdlWindows.h"
 #include "platform/sdl/SdlPresenter.h"
+#include "platform/win32/DebugOutput.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -284,6 +285,7 @@ public:
 
     bool Open(const std::string& title, int x, int y, int width, int height, bool fullscreen, bool visible) override
     {
+        const Waiting waiting(*this);
         if (!Start())
             return false;
         // Window managers put a window back from full screen each their own
@@ -324,6 +326,9 @@ public:
         madeAt_ = SDL_Point { x, y };
         madeTicks_ = SDL_GetTicks();
         connection_ = ConnectionSocket(window_);
+#if defined(SDL_VIDEO_DRIVER_X11)
+        HandleExitOf(window_);
+#endif
         SdlWindowRenderer(window_);
         if (!icon_.empty())
             SetIcon(icon_.data(), iconWidth_, iconHeight_);
@@ -353,6 +358,7 @@ public:
 
     void Show(bool show) override
     {
+        const Waiting waiting(*this);
         if (!Live())
             return;
         shown_ = shown_ || show;
@@ -361,6 +367,7 @@ public:
 
     void Move(int x, int y, int width, int height) override
     {
+        const Waiting waiting(*this);
         if (!Live())
             return;
         // An X window not shown yet is made anew at its place: weston 10
@@ -386,6 +393,7 @@ public:
 
     void Restore() override
     {
+        const Waiting waiting(*this);
         if (Live())
             SDL_RestoreWindow(window_);
     }
@@ -418,12 +426,13 @@ public:
             return false;
         if (closed_)
             Destroy();
+        // The connection may be found lost inside any of these calls.
         SDL_Event ev;
-        while (SDL_PollEvent(&ev)) {
+        while (!gone_ && SDL_PollEvent(&ev)) {
             if (Translate(ev, e))
                 return true;
         }
-        return MovedUnsaid(e);
+        return !gone_ && MovedUnsaid(e);
     }
 
     DesktopRect Screen() override
@@ -555,6 +564,22 @@ public:
     }
 
 private:
+    // Marks the calls in which SDL may wait for the X server's events: it
+    // does while it shows, hides, restores or takes down a window, or
+    // changes its full-screen state, and a connection that fails there
+    // cannot return to the program (see ConnectionLost).
+    class Waiting {
+    public:
+        explicit Waiting(SdlWindows& windows) : windows_(windows), was_(windows.waiting_) { windows.waiting_ = true; }
+        ~Waiting() { windows_.waiting_ = was_; }
+        Waiting(const Waiting&) = delete;
+        Waiting& operator=(const Waiting&) = delete;
+
+    private:
+        SdlWindows& windows_;
+        bool was_;
+    };
+
     // The open window; null when none is open (or it was closed).
     SDL_Window* Live() const { return closed_ ? nullptr : window_; }
 
@@ -706,6 +731,7 @@ private:
 
     void Destroy()
     {
+        const Waiting waiting(*this);
         // A window of a connection that is gone is not taken down: SDL would
         // wait for the server's answer for ever.
         if (gone_)
@@ -751,36 +777,65 @@ private:
     }
 
     // Xlib calls its I/O error handler when the connection to the X server
-    // fails, and its default one ends the process through exit(): the
-    // clean-up of exit then destroys this object, and SDL, asked to take the
-    // window down, waits for the dead server's answer for ever, spinning,
-    // while the process keeps its single-instance guard. Ours ends the
-    // process itself, without touching the connection again. SDL loaded
-    // libX11 itself: it is asked, not loaded, so the program does not link
-    // it. Loading the library again (a second start of the video subsystem)
-    // forgets the handler, so each start sets it.
+    // fails, and then its exit handler, whose default ends the process
+    // through exit(): the clean-up of exit then destroys this object, and
+    // SDL, asked to take the window down, waits for the dead server's answer
+    // for ever, spinning, while the process keeps its single-instance guard.
+    // Ours has the program go down as a close takes it (see ConnectionLost).
+    // The errors the server reports on requests (a window it took down, as
+    // Xwayland does first when its compositor ends) go to Xlib's error
+    // handler, whose default prints them raw and ends the process through
+    // exit() as well: ours lets them pass. SDL loaded libX11 itself: it is
+    // asked, not loaded, so the program does not link it. Loading the
+    // library again (a second start of the video subsystem) forgets the
+    // handlers, so each start sets them.
     void WatchConnection()
     {
 #if defined(SDL_VIDEO_DRIVER_X11)
-        const char* driver = SDL_GetCurrentVideoDriver();
-        if (!driver || std::strcmp(driver, "x11") != 0)
+        if (!x11_)
             return;
-        using Handler = int (*)(Display*);
         const LoadedLibrary xlib(kXlib);
-        if (const auto set = xlib.Find<Handler(Handler)>("XSetIOErrorHandler")) {
+        const auto setIo = xlib.Find<XIOErrorHandler(XIOErrorHandler)>("XSetIOErrorHandler");
+        const auto setError = xlib.Find<XErrorHandler(XErrorHandler)>("XSetErrorHandler");
+        if (setIo && setError) {
             owner_ = getpid();
             watched_ = this;
-            set(ConnectionLost);
+            exitHandled_ = nullptr;
+            setIo(ConnectionLost);
+            setError(RequestFailed);
         }
 #endif
     }
 
 #if defined(SDL_VIDEO_DRIVER_X11)
+    // Xlib (1.7 on) lets a program live on after its connection failed when
+    // the exit handler of that connection returns: every later call on it
+    // then fails at once. Set for SDL's connection once a window shows it.
+    void HandleExitOf(SDL_Window* window)
+    {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
+            info.info.x11.display == exitHandled_)
+            return;
+        const LoadedLibrary xlib(kXlib);
+        using ExitHandler = void (*)(Display*, void*);
+        if (const auto set = xlib.Find<void(Display*, ExitHandler, void*)>("XSetIOErrorExitHandler")) {
+            set(info.info.x11.display, [](Display*, void*) {}, nullptr);
+            exitHandled_ = info.info.x11.display;
+        }
+    }
+
     // Runs on the thread whose Xlib call failed, the main thread (the only
     // one that calls the window system), possibly deep inside SDL with
     // Xlib's lock on the display held: nothing here may call Xlib or SDL's
-    // video functions. It never returns (Xlib would end the process).
-    static int ConnectionLost(Display*)
+    // video functions. Where the connection's exit handler returns, this
+    // returns as well: the failed call returns to SDL and SDL to the
+    // program, which goes down as a close takes it down. It cannot return
+    // inside a call that waits for the server's events (SDL waits so while
+    // it shows, hides or takes down a window, and Xlib would wait there for
+    // ever), or on a connection whose exit handler ends the process.
+    static int ConnectionLost(Display* display)
     {
         // A process SDL forked (a message box shown from a child) has its
         // own connection and nothing to save: it goes at once.
@@ -791,9 +846,29 @@ private:
         if (crashed_)
             for (;;)
                 pause();
-        if (SdlWindows* windows = watched_.load())
+        SdlWindows* windows = watched_.load();
+        if (windows)
             windows->gone_ = true;
+        if (!windows || windows->waiting_ || display != windows->exitHandled_)
+            WindowSystemLostNow();
         WindowSystemLost();
+        return 0;
+    }
+
+    // A request the server refused, most often one on a window the server
+    // took down as it ends (Xwayland takes the windows down before its
+    // compositor ends): nothing the program could mend. The first is told
+    // to the developer's output.
+    static int RequestFailed(Display*, XErrorEvent* error)
+    {
+        static std::atomic<bool> told { false };
+        if (told.exchange(true))
+            return 0;
+        char line[96];
+        std::snprintf(line, sizeof line, "sdl: the X server refused request %d.%d (error %d)\n", error->request_code,
+                      error->minor_code, error->error_code);
+        OutputDebugStringA(line);
+        return 0;
     }
 #endif
 
@@ -891,6 +966,7 @@ private:
             if (ConnectionFailed()) {
                 gone_ = true;
                 WindowSystemLost();
+                return false;
             }
             e.kind = WindowEvent::Close;
             return true;
@@ -948,6 +1024,12 @@ private:
     static inline std::atomic<SdlWindows*> watched_ { nullptr };
     static inline pid_t owner_ = 0;
     static inline std::atomic<bool> crashed_ { false };
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // SDL's connection whose exit handler returns.
+    static inline Display* exitHandled_ = nullptr;
+#endif
+    // SDL may wait for the X server's events in the call being made.
+    bool waiting_ = false;
 
     SDL_Window* window_ = nullptr;
     // The window was closed and goes at the next Poll unless opened again.

@@ -27,6 +27,8 @@ inline constexpr UINT WM_QUERYOPEN = 0x0013;
 inline constexpr UINT WM_ERASEBKGND = 0x0014;
 inline constexpr UINT WM_SYSCOLORCHANGE = 0x0015;
 inline constexpr UINT WM_ENDSESSION = 0x0016;
+// WM_ENDSESSION's lParam: the program is made to end right after.
+inline constexpr LPARAM ENDSESSION_CRITICAL = 0x40000000;
 inline constexpr UINT WM_ACTIVATEAPP = 0x001C;
 inline constexpr UINT WM_SETCURSOR = 0x0020;
 inline constexpr UINT WM_NCACTIVATE = 0x0086;

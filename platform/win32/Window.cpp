@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -145,29 +146,60 @@ namespace {
 // may not look up the backend (that takes a lock).
 std::atomic<WindowSystem*> gShowing { nullptr };
 void (*gLostExit)(int) = nullptr;
-} // namespace
+// A lost connection ends the process with code 1 when the program ends.
+std::atomic<bool> gEndsLost { false };
 
-void WindowSystemLost()
+// At the program's end (exit, or a return from main), after a lost
+// connection: code 1, and none of exit's clean-up, which would take the
+// windows down over the dead connection. Registered after the window
+// system was made, so it runs before that is destroyed.
+void EndLostRun()
+{
+    if (!gEndsLost)
+        return;
+    std::fflush(nullptr);
+    _exit(1);
+}
+
+// Marks the connection lost and has every window hear that the session
+// ends, once; `forced`: the process ends right after (the windows save what
+// needs no display at once, as nothing after is sure to run).
+void LoseWindowSystem(bool forced)
 {
     WindowState& s = Windows();
     // The connection lost again while the windows hear of it: no second
     // round.
-    const bool again = s.lost;
+    if (s.lost)
+        return;
     s.lost = true;
     gShowing = nullptr;
-    if (!again) {
-        std::fputs("The connection to the display was lost: the program ends.\n", stderr);
-        // Every window hears it, as every top-level window does on Windows;
-        // the calls they make on the window system reach no display.
-        std::vector<HWND> windows;
-        for (const auto& [handle, rec] : s.windows)
-            windows.push_back(handle);
-        for (HWND window : windows)
-            SendMessageA(window, WM_ENDSESSION, TRUE, 0);
-        CloseNoticeInbox();
+    std::fputs("The connection to the display was lost: the program ends.\n", stderr);
+    if (!forced && !gLostExit) {
+        static const bool registered = std::atexit(EndLostRun) == 0;
+        gEndsLost = registered;
     }
+    // Every window hears it, as every top-level window does on Windows; the
+    // calls they make on the window system reach no display.
+    std::vector<HWND> windows;
+    for (const auto& [handle, rec] : s.windows)
+        windows.push_back(handle);
+    for (HWND window : windows)
+        SendMessageA(window, WM_ENDSESSION, TRUE, forced ? ENDSESSION_CRITICAL : 0);
+    CloseNoticeInbox();
+}
+} // namespace
+
+void WindowSystemLost()
+{
+    LoseWindowSystem(false);
+}
+
+void WindowSystemLostNow()
+{
+    LoseWindowSystem(true);
     if (gLostExit)
         gLostExit(1);
+    std::fflush(nullptr);
     _exit(1);
 }
 
@@ -193,6 +225,7 @@ void ResetWindows()
     if (s.backedWindow)
         Backing().Close();
     gShowing = nullptr;
+    gEndsLost = false;
     CloseNoticeInbox();
     s = WindowState();
 }

@@ -324,55 +324,65 @@ TEST_F(WindowMessages, AFloodedNoticeInboxNeitherHoldsUpAPassNorGrowsTheQueue)
 }
 
 // The display's connection is lost under the program: its windows hear that
-// the session ends, the inbox goes, the process ends with code 1, and the
-// window system is never called again. What the program does as it ends,
-// and whatever it calls after, reaches a stand-in; no message box shows.
+// the session ends, the inbox goes, and the window system is never called
+// again. Found in a call that can return, the call returns and the program
+// goes down as a close takes it; found in one that cannot, the windows hear
+// that the process is made to end, and it ends with code 1. What the
+// program does as it ends, and whatever it calls after, reaches a stand-in;
+// no message box shows.
 TEST_F(WindowMessages, ALostDisplayEndsTheSessionAndIsNeverCalledAgain)
 {
-    testsupport::TempDir runtime;
-    setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
-    DestroyWindow(window);
-    window = CreateWindowExA(0, "TestWindow", "t", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, nullptr, nullptr, nullptr,
-                             nullptr);
-    unsetenv("XDG_RUNTIME_DIR");
-    const std::string inbox = runtime / ("kivo-windows/" + std::to_string(getpid()));
-    ASSERT_TRUE(std::filesystem::exists(inbox));
-    Pump({});
-    gDispatched.clear();
-
     struct Ended {
         int code;
     };
     platform::SetWindowSystemLostExit([](int code) { throw Ended { code }; });
-    windows->LoseConnection();
-    windows->Push(KeyEvent('A', true));
-    MSG msg;
-    try {
-        PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
-        ADD_FAILURE() << "the process goes on";
-    } catch (const Ended& ended) {
-        EXPECT_EQ(ended.code, 1);
+    for (const bool canReturn : { true, false }) {
+        SCOPED_TRACE(canReturn ? "returns" : "cannot return");
+        TearDown();
+        SetUp();
+        testsupport::TempDir runtime;
+        setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+        DestroyWindow(window);
+        window = CreateWindowExA(0, "TestWindow", "t", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, nullptr, nullptr,
+                                      nullptr, nullptr);
+        unsetenv("XDG_RUNTIME_DIR");
+        const std::string inbox = runtime / ("kivo-windows/" + std::to_string(getpid()));
+        ASSERT_TRUE(std::filesystem::exists(inbox));
+        Pump({});
+        gDispatched.clear();
+
+        windows->LoseConnection(canReturn);
+        windows->Push(KeyEvent('A', true));
+        MSG msg;
+        int code = -1;
+        try {
+            EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+        } catch (const Ended& ended) {
+            code = ended.code;
+        }
+        EXPECT_EQ(code, canReturn ? -1 : 1);
+        ASSERT_EQ(gDispatched.size(), 1u);
+        EXPECT_EQ(gDispatched[0].message, WM_ENDSESSION);
+        EXPECT_EQ(gDispatched[0].wParam, WPARAM(TRUE));
+        EXPECT_EQ(gDispatched[0].lParam, canReturn ? 0 : ENDSESSION_CRITICAL);
+        EXPECT_FALSE(std::filesystem::exists(inbox));
+        EXPECT_TRUE(platform::WindowSystemIsLost());
+
+        ShowWindow(window, SW_HIDE);
+        SetWindowTextA(window, "after");
+        SetCursorPos(3, 4);
+        SetCapture(window);
+        EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+        DestroyWindow(window);
+        EXPECT_TRUE(windows->open);
+        EXPECT_TRUE(windows->visible);
+        EXPECT_EQ(windows->title, "t");
+        EXPECT_FALSE(windows->captured);
+        EXPECT_EQ(windows->events.size(), 1u) << "polled after the loss";
+        EXPECT_EQ(MessageBoxA(nullptr, "Keep going?", "Question", MB_YESNO), IDYES);
+        EXPECT_TRUE(platform::HeadlessBackend::Current()->boxes.TakeShown().empty());
     }
     platform::SetWindowSystemLostExit(nullptr);
-    ASSERT_EQ(gDispatched.size(), 1u);
-    EXPECT_EQ(gDispatched[0].message, WM_ENDSESSION);
-    EXPECT_EQ(gDispatched[0].wParam, WPARAM(TRUE));
-    EXPECT_FALSE(std::filesystem::exists(inbox));
-    EXPECT_TRUE(platform::WindowSystemIsLost());
-
-    ShowWindow(window, SW_HIDE);
-    SetWindowTextA(window, "after");
-    SetCursorPos(3, 4);
-    SetCapture(window);
-    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
-    DestroyWindow(window);
-    EXPECT_TRUE(windows->open);
-    EXPECT_TRUE(windows->visible);
-    EXPECT_EQ(windows->title, "t");
-    EXPECT_FALSE(windows->captured);
-    EXPECT_EQ(windows->events.size(), 1u) << "polled after the loss";
-    EXPECT_EQ(MessageBoxA(nullptr, "Keep going?", "Question", MB_YESNO), IDYES);
-    EXPECT_TRUE(platform::HeadlessBackend::Current()->boxes.TakeShown().empty());
 }
 
 TEST(Cursors, WindowsMasksBecomeBackendMasks)

@@ -1,9 +1,10 @@
 // A program with one window on the SDL backend that presents frames and
-// takes its messages until it ends. The display-loss test runs it on an X
-// server of its own and ends the server under it. Argument: a descriptor on
-// which it says "r" once its window is up and "e" when the window hears that
-// the session ends. It holds the single-instance guard "LostDisplayProbe" as
-// the game does.
+// takes its messages until its window hears that the session ends; then it
+// returns from main, as a program that goes down does. The display-loss test
+// runs it on an X server of its own and ends the server under it. Argument:
+// a descriptor on which it says "r" once its window is up and "e" when the
+// window hears that the session ends. It holds the single-instance guard
+// "LostDisplayProbe" as the game does.
 #include "platform/Backend.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/win32/Messages.h"
@@ -18,11 +19,15 @@
 namespace {
 
 int gSay = -1;
+bool gEnded = false;
 
 LRESULT ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_ENDSESSION && write(gSay, "e", 1) != 1)
-        _exit(3);
+    if (message == WM_ENDSESSION) {
+        if (write(gSay, "e", 1) != 1)
+            _exit(3);
+        gEnded = true;
+    }
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -53,7 +58,7 @@ int main(int argc, char** argv)
     platform::Presenter& presenter = platform::CurrentBackend().GetPresenter();
     const platform::PixelLayout layout;
     std::vector<uint32_t> frame(320 * 200);
-    for (uint32_t n = 0;; ++n) {
+    for (uint32_t n = 0; !gEnded; ++n) {
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
@@ -63,4 +68,5 @@ int main(int argc, char** argv)
         presenter.Present(reinterpret_cast<const uint8_t*>(frame.data()), 320 * 4, 320, 200, layout, false);
         usleep(5000);
     }
+    return 0;
 }

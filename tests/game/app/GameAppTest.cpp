@@ -56,14 +56,18 @@ bool PlayerStartingAtLevel3(TestGameApp* app)
 }
 
 // Loses the display's connection under the run and runs it until it ends;
-// the code it ends with, -1 when it goes on.
-int LoseDisplay(GameRun& run)
+// the code the process ends with, -1 when the run goes on. Found in a call
+// that can return, the run goes down as a close takes it down (the test
+// then deletes the application, as the program's end does); found in one
+// that cannot (`canReturn` false), the process ends at once.
+int LoseDisplay(GameRun& run, bool canReturn = true)
 {
     platform::SetWindowSystemLostExit([](int code) { throw ExitCalled { code }; });
-    run.backend->windows.LoseConnection();
+    run.backend->windows.LoseConnection(canReturn);
     int code = -1;
     try {
-        run.RunUntil([] { return false; }, 100);
+        if (run.RunUntil([&] { return run.app->shutdown.load(); }, 100) && platform::WindowSystemIsLost())
+            code = 1;
     } catch (const ExitCalled& exit) {
         code = exit.code;
     }
@@ -324,11 +328,12 @@ TEST(GameFocus, PausesAndSwitchesTheCursor)
 }
 
 // The display's connection is lost at each stage of a run: while the
-// thread loads, on the title, in the game. The run ends at once with code 1,
-// after what a quit saves without a display (the settings, and the mark of
-// a clean end), without its notice inbox, and without one more call on the
-// window system: no event is taken, nothing is presented or hidden, and
-// taking the application down afterwards closes no window either.
+// thread loads, on the title, in the game. The run goes down at once and
+// ends with code 1, after what a quit saves without a display (the
+// settings, and the mark of a clean end), without its notice inbox, and
+// without one more call on the window system: no event is taken, nothing is
+// presented or hidden, and taking the application down afterwards closes no
+// window either.
 TEST(GameEnd, ALostDisplayEndsTheRunAtEveryStage)
 {
     enum Stage { Loading, Title, Game };
@@ -378,14 +383,15 @@ TEST(GameEnd, ALostDisplayEndsTheRunAtEveryStage)
 
 // A lost display and a close at the same point of a level in play keep the
 // same: the board as the stored game of the mode in play, the timer, a
-// value set in play, and the player's slot in the settings. A lost display
-// ends the process at once, so its files are read before anything is torn
-// down; the close's after the teardown, as the next start reads them.
+// value set in play, and the player's slot in the settings. A display lost
+// inside a call that cannot return ends the process at once, so its files
+// are read before anything is torn down; the others' after the teardown, as
+// the next start reads them.
 TEST(GameEnd, ALostDisplayKeepsWhatACloseKeeps)
 {
-    enum End { Close, Lost };
-    for (End end : { Close, Lost }) {
-        SCOPED_TRACE(end == Close ? "close" : "lost display");
+    enum End { Close, Lost, LostInsideAWait };
+    for (End end : { Close, Lost, LostInsideAWait }) {
+        SCOPED_TRACE(end == Close ? "close" : end == Lost ? "lost display" : "lost inside a wait");
         GameRun run;
         TestGameApp* app = run.app;
         app->Init();
@@ -421,8 +427,12 @@ TEST(GameEnd, ALostDisplayKeepsWhatACloseKeeps)
             ASSERT_TRUE(run.RunUntil([&] { return app->shutdown.load(); }));
             delete run.app;
             run.app = nullptr;
-        } else {
+        } else if (end == Lost) {
             ASSERT_EQ(LoseDisplay(run), 1);
+            delete run.app;
+            run.app = nullptr;
+        } else {
+            ASSERT_EQ(LoseDisplay(run, false), 1);
             app->onUpdate = nullptr;
         }
 

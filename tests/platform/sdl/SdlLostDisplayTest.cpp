@@ -1,7 +1,9 @@
 // The X server ends under a program with a window on the SDL backend (a
-// session that ends, a crashed server). Xlib's own handler would end the
-// program through exit(), whose clean-up asks SDL to take the window down
-// and waits for the dead server for ever, the single-instance guard held.
+// session that ends, a crashed server, Xwayland taking the windows down
+// before its compositor ends). Xlib's own handlers would print the server's
+// refusals raw and end the program through exit(), whose clean-up asks SDL
+// to take the window down and waits for the dead server for ever, the
+// single-instance guard held.
 #include "platform/win32/Shell.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XServer.h"
@@ -12,13 +14,17 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -81,6 +87,34 @@ int WaitForEnd(pid_t child, std::chrono::seconds limit)
     return -1;
 }
 
+// Takes down, as another client, the top-level window named `name`, as
+// Xwayland takes a program's windows down before it ends; false when there
+// is none.
+bool DestroyWindowNamed(const std::string& display, const char* name)
+{
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x)
+        return false;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    bool found = false;
+    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !found; ++i) {
+            char* title = nullptr;
+            if (XFetchName(x, children[i], &title) && title && std::string(title) == name) {
+                XDestroyWindow(x, children[i]);
+                found = true;
+            }
+            if (title)
+                XFree(title);
+        }
+        XFree(children);
+    }
+    XSync(x, False);
+    XCloseDisplay(x);
+    return found;
+}
+
 TEST(SdlLostDisplay, AProgramWhoseXServerEndsEndsAtOnceAndLetsTheNextCopyStart)
 {
     if (!OnPath("Xvfb"))
@@ -88,9 +122,12 @@ TEST(SdlLostDisplay, AProgramWhoseXServerEndsEndsAtOnceAndLetsTheNextCopyStart)
     struct Case {
         const char* name;
         int signal;
+        bool windowsFirst;
     };
-    // An orderly end (the session closes) and a crash.
-    for (const Case& c : { Case { "terminated", SIGTERM }, Case { "killed", SIGKILL } }) {
+    // An orderly end (the session closes), a crash, and a server that takes
+    // the program's window down first while the program goes on drawing.
+    for (const Case& c : { Case { "terminated", SIGTERM, false }, Case { "killed", SIGKILL, false },
+                           Case { "window first", SIGTERM, true } }) {
         SCOPED_TRACE(c.name);
         testsupport::XServer server;
         ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
@@ -106,9 +143,13 @@ TEST(SdlLostDisplay, AProgramWhoseXServerEndsEndsAtOnceAndLetsTheNextCopyStart)
         envp.push_back(nullptr);
         const std::string fd = std::to_string(said[1]);
         char* const argv[] = { const_cast<char*>(KIVO_LOST_DISPLAY_PROBE), const_cast<char*>(fd.c_str()), nullptr };
+        const std::string errors = runtime / "stderr";
         const pid_t probe = fork();
         if (probe == 0) {
             fcntl(said[1], F_SETFD, 0);
+            const int out = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out < 0 || dup2(out, 2) < 0)
+                _exit(127);
             execve(argv[0], argv, envp.data());
             _exit(127);
         }
@@ -118,6 +159,11 @@ TEST(SdlLostDisplay, AProgramWhoseXServerEndsEndsAtOnceAndLetsTheNextCopyStart)
         const std::string ready = Hear(said[0], 'r', std::chrono::seconds(60));
         EXPECT_EQ(ready, "r") << "the probe's window did not come up";
         EXPECT_TRUE(std::filesystem::exists(inbox));
+        if (c.windowsFirst) {
+            EXPECT_TRUE(DestroyWindowNamed(server.Display(), "probe"));
+            // Frames presented into the window that is gone.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
         server.End(c.signal);
         const int status = WaitForEnd(probe, std::chrono::seconds(60));
         const std::string ended = Hear(said[0], 'e', std::chrono::seconds(1));
@@ -128,6 +174,12 @@ TEST(SdlLostDisplay, AProgramWhoseXServerEndsEndsAtOnceAndLetsTheNextCopyStart)
         EXPECT_EQ(WEXITSTATUS(status), 1);
         EXPECT_EQ(ended, "e") << "the window did not hear that the session ends";
         EXPECT_FALSE(std::filesystem::exists(inbox));
+        std::ifstream in(errors);
+        const std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The line, and a developer's line in a debug build for the first
+        // request the server refused.
+        EXPECT_EQ(printed.find("X Error"), std::string::npos) << printed;
+        EXPECT_NE(printed.find("The connection to the display was lost: the program ends.\n"), std::string::npos);
         const char* before = std::getenv("XDG_RUNTIME_DIR");
         const std::string previous = before ? before : "";
         setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
