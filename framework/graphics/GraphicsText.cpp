@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace Kivo {
 
@@ -18,6 +19,8 @@ int HexDigit(char c)
         return c - 'a' + 10;
     return 0;
 }
+
+int SaturateInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 } // namespace
 
@@ -107,7 +110,10 @@ int Graphics::WriteWordWrapped(const Rect& rect, const std::string& text, int li
     if (lineSpacing == -1)
         lineSpacing = mFont->GetLineSpacing();
 
-    int offset = mFont->GetAscent() - mFont->GetAscentPadding();
+    // The baseline of the line, in 64 bits: it grows by the line spacing,
+    // any int, once per line, however many lines the text makes.
+    int64_t offset = int64_t(mFont->GetAscent()) - mFont->GetAscentPadding();
+    auto lineY = [&] { return SaturateInt(int64_t(rect.mY) + offset); };
     int lineStart = 0, breakAt = -1, indent = 0, widest = 0;
     // The width of the line so far, in 64 bits: fonts give any advance and
     // spacing, and a line break pushes it past the width first.
@@ -162,19 +168,18 @@ int Graphics::WriteWordWrapped(const Rect& rect, const std::string& text, int li
                 ended = true;
                 break;
             }
-            recorded = WriteString(text, rect.mX + indent, rect.mY + offset, rect.mWidth, justification, true, lineStart,
-                                   count, oldColor);
+            recorded = WriteString(text, rect.mX + indent, lineY(), rect.mWidth, justification, true, lineStart, count,
+                                   oldColor);
         } else {
             const int count = limited(lineStart, breakAt);
             if (count < 0) {
                 ended = true;
                 break;
             }
-            const int lineY = static_cast<int>(std::trunc(static_cast<double>(mTransY) + rect.mY + offset));
-            if (lineY >= mClipRect.mY && lineY < mClipRect.mY + mClipRect.mHeight + lineSpacing)
-                WriteString(text, rect.mX + indent, rect.mY + offset, rect.mWidth, justification, true, lineStart, count,
-                            oldColor);
-            recorded = static_cast<int>(std::clamp<int64_t>(indent + w, INT32_MIN, INT32_MAX));
+            const double drawnY = std::trunc(static_cast<double>(mTransY) + rect.mY + offset);
+            if (drawnY >= mClipRect.mY && drawnY < int64_t(mClipRect.mY) + mClipRect.mHeight + lineSpacing)
+                WriteString(text, rect.mX + indent, lineY(), rect.mWidth, justification, true, lineStart, count, oldColor);
+            recorded = SaturateInt(indent + w);
             i = breakAt + 1;
             if (c != '\n')
                 while (i < len && text[i] == ' ')
@@ -192,8 +197,8 @@ int Graphics::WriteWordWrapped(const Rect& rect, const std::string& text, int li
     if (!ended && lineStart < len) {
         const int count = limited(lineStart, len);
         if (count >= 0) {
-            record(WriteString(text, rect.mX + indent, rect.mY + offset, rect.mWidth, justification, true, lineStart,
-                               count, oldColor));
+            record(WriteString(text, rect.mX + indent, lineY(), rect.mWidth, justification, true, lineStart, count,
+                               oldColor));
             offset += lineSpacing;
         }
     } else if (!ended && c == '\n') {
@@ -205,7 +210,7 @@ int Graphics::WriteWordWrapped(const Rect& rect, const std::string& text, int li
     mColor = saved;
     if (maxWidth)
         *maxWidth = widest;
-    return mFont->GetDescent() + offset - lineSpacing;
+    return SaturateInt(mFont->GetDescent() + offset - lineSpacing);
 }
 
 int Graphics::GetWordWrappedHeight(int width, const std::string& text, int lineSpacing, int* maxWidth)

@@ -202,11 +202,15 @@ void ImageFont::PrepareLayer(FontLayerDef& layer, bool first)
         }
         image->Palletize();
     }
+    // A description may give any metric, and text layout adds metrics to
+    // positions and to each other: held to the largest side an image may
+    // have, they leave those sums well inside an int.
+    auto metric = [](double v) { return std::clamp(Trunc(v), -kMaxImageSide, kMaxImageSide); };
     const int height = layer.mHeight != 0 ? layer.mHeight : layer.mDefaultHeight;
-    mAscent = std::max(mAscent, Trunc(layer.mAscent * n / d));
-    mHeight = std::max(mHeight, Trunc(height * n / d));
-    const int padding = Trunc(layer.mAscentPadding * n / d);
-    const int lineSpacing = Trunc(n * layer.mLineSpacingOffset / d);
+    mAscent = std::max(mAscent, metric(layer.mAscent * n / d));
+    mHeight = std::max(mHeight, metric(height * n / d));
+    const int padding = metric(layer.mAscentPadding * n / d);
+    const int lineSpacing = metric(n * layer.mLineSpacingOffset / d);
     mAscentPadding = first ? padding : std::min(mAscentPadding, padding);
     mLineSpacingOffset = first ? lineSpacing : std::max(mLineSpacingOffset, lineSpacing);
 }

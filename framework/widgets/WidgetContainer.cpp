@@ -85,9 +85,12 @@ void WidgetContainer::InsertByZOrder(Widget* widget, WidgetList::iterator hint)
 
 void WidgetContainer::EraseChild(WidgetList::iterator it)
 {
-    for (WalkCursor* cursor = mWalkCursors; cursor; cursor = cursor->mOuter)
-        if (cursor->mNext == it)
-            ++cursor->mNext;
+    for (WalkCursor* cursor = mWalkCursors; cursor; cursor = cursor->mOuter) {
+        if (cursor->mAt == it) {
+            ++cursor->mAt;
+            cursor->mAdvanced = true;
+        }
+    }
     mChildren.erase(it);
 }
 

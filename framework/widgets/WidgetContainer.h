@@ -104,20 +104,25 @@ public:
     int32_t mZOrder = 0;
 
 protected:
-    // Visits the children in list order. The walk survives any change of
-    // the list made by the visited widgets (removal, z-order changes, nested
-    // walks of a modal loop): a removed child is never visited afterwards.
+    // Visits the children in list order. The walk stands on the child being
+    // visited, so a child inserted after it, even at the end, is visited in
+    // the same walk. It survives any change of the list made by the visited
+    // widgets (removal, z-order changes, nested walks of a modal loop, each
+    // with a place of its own): a removed child is never visited afterwards.
     template <class F>
     void ForEachChild(F&& visit);
 
 private:
     struct WalkCursor {
-        WidgetList::iterator mNext;
+        WidgetList::iterator mAt; // the child being visited
+        // mAt was moved on to the next child when the visited one was
+        // erased: the walk goes on from mAt without stepping.
+        bool mAdvanced;
         WalkCursor* mOuter;
     };
 
     void InsertByZOrder(Widget* widget, WidgetList::iterator hint);
-    // Erases the child, moving every running walk past it.
+    // Erases the child; a running walk that stands on it moves on to the next.
     void EraseChild(WidgetList::iterator it);
     bool TakeChild(Widget* child);
     void DetachWidget(Widget* widget);
@@ -130,12 +135,13 @@ private:
 template <class F>
 void WidgetContainer::ForEachChild(F&& visit)
 {
-    WalkCursor cursor{mChildren.begin(), mWalkCursors};
+    WalkCursor cursor{mChildren.begin(), false, mWalkCursors};
     mWalkCursors = &cursor;
-    while (cursor.mNext != mChildren.end()) {
-        Widget* child = *cursor.mNext;
-        ++cursor.mNext;
-        visit(child);
+    while (cursor.mAt != mChildren.end()) {
+        cursor.mAdvanced = false;
+        visit(*cursor.mAt);
+        if (!cursor.mAdvanced)
+            ++cursor.mAt;
     }
     mWalkCursors = cursor.mOuter;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using testsupport::TempDir;
@@ -94,6 +95,21 @@ TEST(PakBuild, OwnOutputAndDuplicateNamesAreRefused)
         EXPECT_NE(RunPakBuild(c.args), 0);
     }
     EXPECT_FALSE(std::filesystem::exists(src / "x.pak"));
+}
+
+TEST(PakBuild, AnUnwritableOutputIsNamedWithTheReason)
+{
+    TempDir src;
+    src.Write("a.txt", "1");
+    const std::string messages = src / "stderr.txt";
+    ASSERT_NE(std::system((std::string(PAKBUILD_EXE) + " -C " + src.Path() + " /nonexistent-folder/x.pak a.txt 2>" +
+                           messages)
+                              .c_str()),
+              0);
+    std::ifstream in(messages);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "pakbuild: cannot write /nonexistent-folder/x.pak (No such file or directory)");
 }
 
 TEST(PakBuild, EntryNames)

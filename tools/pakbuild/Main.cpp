@@ -2,6 +2,7 @@
 // Packs the files and folders PATH (and those named one per line in LIST),
 // given relative to ROOT (default: the working folder), into OUTPUT.pak.
 // Entry names are the paths relative to ROOT with '\' separators.
+#include "platform/ReplaceFile.h"
 #include "tools/Usage.h"
 #include "tools/pakbuild/PakWriter.h"
 
@@ -52,18 +53,8 @@ int main(int argc, char** argv)
         return 1;
     }
     std::string pak = pakbuild::BuildPak(entries);
-    std::string temp = output + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!(out << pak) || !out.flush()) {
-            std::fprintf(stderr, "pakbuild: cannot write '%s'\n", temp.c_str());
-            std::remove(temp.c_str());
-            return 1;
-        }
-    }
-    if (std::rename(temp.c_str(), output.c_str()) != 0) {
-        std::fprintf(stderr, "pakbuild: cannot write '%s'\n", output.c_str());
-        std::remove(temp.c_str());
+    if (!platform::ReplaceFile(output, pak.data(), pak.size(), &error)) {
+        std::fprintf(stderr, "pakbuild: %s\n", error.c_str());
         return 1;
     }
     std::printf("pakbuild: %zu entries, %zu bytes -> %s\n", entries.size(), pak.size(), output.c_str());

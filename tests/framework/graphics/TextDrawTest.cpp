@@ -138,6 +138,11 @@ TEST_F(TextDrawTest, WordWrapLimitsAndIndents)
     g.WriteWordWrapped(Rect(0, 0, INT_MAX, 0), "a\nb", -1, -1, &widest);
     EXPECT_EQ(Lines(font), (std::vector<std::pair<std::string, int>>{ { "a", 8 }, { "b", 20 } }));
     EXPECT_EQ(widest, INT_MAX);
+
+    // Baselines and the height past any int hold at its end.
+    font.drawn.clear();
+    EXPECT_EQ(g.WriteWordWrapped(Rect(0, 0, 100, 0), "a\nb\nc", INT_MAX), INT_MAX);
+    EXPECT_EQ(Lines(font), (std::vector<std::pair<std::string, int>>{ { "a", 8 }, { "b", INT_MAX }, { "c", INT_MAX } }));
 }
 
 } // namespace

@@ -134,6 +134,60 @@ TEST_F(TreeTest, UpdateWalkSurvivesRemovalAndReordering)
     EXPECT_EQ(log, (CallLog{"b.Update", "e.Update", "d.Update"}));
 }
 
+// The walk stands on the child being updated: a child inserted after it is
+// the next one in list order and is updated in the same pass.
+TEST_F(TreeTest, UpdateWalkReachesChildrenAddedAfterTheUpdatingOne)
+{
+    struct Case {
+        const char* name;
+        const char* children; // name and z-order digit pairs
+        char adder;           // its update adds n
+        int nZ;
+        bool aRemovesItself;
+        bool aNests; // a's update runs a nested pass of the modal loop
+        CallLog expected;
+    };
+    const Case cases[] = {
+        {"at the end", "a0", 'a', 0, false, false, {"a.Update", "n.Update"}},
+        {"between two", "a0c1", 'a', 0, false, false, {"a.Update", "n.Update", "c.Update"}},
+        // The walk moved on to b when a left; it goes on from b as usual.
+        {"after the child that followed a removed one", "a0b0c1", 'b', 0, true, false,
+         {"a.Update", "b.Update", "n.Update", "c.Update"}},
+        // The nested pass is a frame of its own and updates n; the outer
+        // pass goes on after a, updating nothing twice.
+        {"in a nested pass", "a0c1", 'c', 2, false, true,
+         {"a.Update", "a.Update", "c.Update", "n.Update", "a.nested pass done"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager.RemoveAllWidgets();
+        owned.clear();
+        log.clear();
+        for (const char* p = c.children; *p; p += 2)
+            manager.AddWidget(Make(std::string(1, p[0]), 0, 0, 0, 0, p[1] - '0'));
+        LogWidget* a = byName["a"];
+        LogWidget* n = Make("n", 0, 0, 0, 0, c.nZ);
+        bool nesting = false;
+        for (auto& w : owned) {
+            w->mOnUpdate = [&, w = w.get()] {
+                if (w == a && c.aRemovesItself)
+                    manager.RemoveWidget(a);
+                if (w == a && c.aNests && !nesting) {
+                    nesting = true;
+                    ++app.mNestDepth;
+                    app.Step();
+                    --app.mNestDepth;
+                    log.push_back("a.nested pass done");
+                }
+                if (w->mName[0] == c.adder && !manager.HasWidget(n))
+                    manager.AddWidget(n);
+            };
+        }
+        app.Step();
+        EXPECT_EQ(log, c.expected);
+    }
+}
+
 // A modal loop nested in an update runs whole passes of its own; what it
 // removes and deletes is never touched again by the outer pass.
 TEST_F(TreeTest, NestedPassRemovesAndDeletesSafely)
