@@ -2,8 +2,7 @@
 #include "platform/sdl/SdlPresenter.h"
 #include "platform/win32/DebugOutput.h"
 
-#include "platform/ReplaceFile.h"
-#include "platform/win32/Registry.h"
+#include "platform/sdl/KeptFrames.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -16,9 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <optional>
 #include <string>
 #include <sys/socket.h>
@@ -245,65 +241,6 @@ std::optional<SDL_Point> XClientOrigin(SDL_Window* window)
     return at;
 }
 #endif
-
-// A frame learnt from where a window manager put a window (one that tells
-// no frame before it frames a window, weston 10) is kept for the next run,
-// by the window manager's name, beside the registry: a run that opens its
-// window at a kept place is then given the frame it will have, and the
-// window stands whole where it was put. One line per window manager: left,
-// top, right, bottom, name.
-std::string KeptFramesPath()
-{
-    return (std::filesystem::path(RegistryFilePath()).parent_path() / "frames").string();
-}
-
-constexpr int kMostKeptFrame = 64;
-
-std::optional<FrameExtents> KeptFrame(const std::string& manager)
-{
-    if (manager.empty())
-        return {};
-    std::ifstream in(KeptFramesPath());
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        FrameExtents f;
-        std::string name;
-        if (!(fields >> f.left >> f.top >> f.right >> f.bottom) || !std::getline(fields >> std::ws, name))
-            continue;
-        const bool sane = std::min({ f.left, f.top, f.right, f.bottom }) >= 0 &&
-                          std::max({ f.left, f.top, f.right, f.bottom }) <= kMostKeptFrame;
-        if (sane && name == manager)
-            return f;
-    }
-    return {};
-}
-
-void KeepFrame(const std::string& manager, const FrameExtents& frame)
-{
-    if (manager.empty() || manager.find('\n') != std::string::npos)
-        return;
-    if (const std::optional<FrameExtents> kept = KeptFrame(manager);
-        kept && kept->left == frame.left && kept->top == frame.top && kept->right == frame.right &&
-        kept->bottom == frame.bottom)
-        return;
-    std::string lines;
-    {
-        std::ifstream in(KeptFramesPath());
-        std::string line, name;
-        while (std::getline(in, line)) {
-            std::istringstream fields(line);
-            int side = 0;
-            if ((fields >> side >> side >> side >> side) && std::getline(fields >> std::ws, name) && name != manager)
-                lines += line + "\n";
-        }
-    }
-    lines += std::to_string(frame.left) + " " + std::to_string(frame.top) + " " + std::to_string(frame.right) + " " +
-             std::to_string(frame.bottom) + " " + manager + "\n";
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(KeptFramesPath()).parent_path(), ec);
-    ReplaceFile(KeptFramesPath(), lines.data(), lines.size());
-}
 
 } // namespace
 
@@ -549,7 +486,7 @@ public:
 #if defined(SDL_VIDEO_DRIVER_X11)
         if (!asked_ && Start() && x11_) {
             const std::optional<FrameExtents> answered = AskFrameExtents(manager_);
-            frame_ = answered ? *answered : KeptFrame(manager_).value_or(frame_);
+            frame_ = answered ? *answered : KeptFrame(KeptFramesPath(), manager_).value_or(frame_);
         }
 #endif
         asked_ = true;
@@ -722,7 +659,7 @@ private:
             if (left >= 0 && top >= 0 && left <= kMostFrame && top <= kMostFrame && (left || top)) {
                 frame_ = { left, top, left, left };
                 madeAt_.reset();
-                KeepFrame(manager_, frame_);
+                KeepFrame(KeptFramesPath(), manager_, frame_);
             }
         }
         return *origin_;
