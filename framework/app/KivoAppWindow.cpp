@@ -73,10 +73,10 @@ void KivoAppBase::MakeWindow()
         SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
         if (preferredX != -1) {
             // The work area is that of the monitor that holds the window,
-            // and the window is to stand at the preferred place: the work
-            // area of the monitor that holds that place, where it is still
-            // there (else the primary's), whichever monitor holds the window
-            // now or held the last one (none at launch).
+            // and the window is to stand at the preferred place: so the
+            // monitor that holds that place, where it is still there (else
+            // the primary), not the one that held the last window, of which
+            // a launch has none.
             const RECT place { preferredX, preferredY, preferredX + frameWidth, preferredY + frameHeight };
             MONITORINFO monitor {};
             monitor.cbSize = sizeof monitor;
