@@ -32,42 +32,40 @@ DesktopRect FitFrame(int frameWidth, int frameHeight, int outWidth, int outHeigh
     return fit;
 }
 
-int DisplayHolding(const std::vector<DesktopRect>& displays, const DesktopRect& window)
+int DisplayForPlace(const std::vector<DisplayArea>& displays, const DesktopRect& place)
 {
-    int best = 0;
-    int64_t bestArea = 0;
+    auto placeable = [&](size_t i) { return displays[i].workArea.width > 0 && displays[i].workArea.height > 0; };
+    int holding = -1;
+    int64_t most = 0;
     for (size_t i = 0; i < displays.size(); ++i) {
-        const DesktopRect& d = displays[i];
-        const int64_t w = std::min<int64_t>(int64_t(d.x) + d.width, int64_t(window.x) + window.width) -
-                          std::max(d.x, window.x);
-        const int64_t h = std::min<int64_t>(int64_t(d.y) + d.height, int64_t(window.y) + window.height) -
-                          std::max(d.y, window.y);
-        if (w > 0 && h > 0 && w * h > bestArea)
-            best = int(i), bestArea = w * h;
+        const DesktopRect& d = displays[i].bounds;
+        const int64_t w = std::min<int64_t>(int64_t(d.x) + d.width, int64_t(place.x) + place.width) -
+                          std::max(d.x, place.x);
+        const int64_t h = std::min<int64_t>(int64_t(d.y) + d.height, int64_t(place.y) + place.height) -
+                          std::max(d.y, place.y);
+        if (w > 0 && h > 0 && w * h > most)
+            holding = int(i), most = w * h;
     }
-    return best;
-}
-
-int PlaceableDisplay(const std::vector<DesktopRect>& workAreas, int preferred)
-{
-    auto placeable = [&](size_t i) { return workAreas[i].width > 0 && workAreas[i].height > 0; };
-    if (preferred >= 0 && size_t(preferred) < workAreas.size() && placeable(size_t(preferred)))
-        return preferred;
-    for (size_t i = 0; i < workAreas.size(); ++i)
+    if (holding >= 0 && placeable(size_t(holding)))
+        return holding;
+    for (size_t i = 0; i < displays.size(); ++i)
         if (placeable(i))
             return int(i);
     return 0;
 }
 
-ScriptedWindows::Display ScriptedWindows::Holding() const
+std::vector<DisplayArea> ScriptedWindows::Displays()
 {
-    std::vector<Display> displays { { screen, workArea } };
+    std::vector<DisplayArea> displays { { screen, workArea } };
     displays.insert(displays.end(), otherDisplays.begin(), otherDisplays.end());
-    std::vector<DesktopRect> bounds, areas;
-    for (const Display& d : displays)
-        bounds.push_back(d.bounds), areas.push_back(d.workArea);
-    const int holding = opens == 0 ? 0 : DisplayHolding(bounds, { windowX, windowY, windowWidth, windowHeight });
-    return displays[size_t(PlaceableDisplay(areas, holding))];
+    return displays;
+}
+
+DisplayArea ScriptedWindows::Holding()
+{
+    const std::vector<DisplayArea> displays = Displays();
+    const DesktopRect window = opens == 0 ? DesktopRect {} : DesktopRect { windowX, windowY, windowWidth, windowHeight };
+    return displays[size_t(DisplayForPlace(displays, window))];
 }
 
 bool ScriptedWindows::Open(const std::string& t, int x, int y, int width, int height, bool full, bool show)

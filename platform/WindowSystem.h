@@ -61,14 +61,19 @@ struct FrameExtents {
 // on the other two. The whole output when the sizes are equal.
 DesktopRect FitFrame(int frameWidth, int frameHeight, int outWidth, int outHeight);
 
-// The display (index into `displays`) that holds the most of `window`; the
-// first one (the primary) when the window touches none.
-int DisplayHolding(const std::vector<DesktopRect>& displays, const DesktopRect& window);
+// A display of the desktop: its bounds, and its work area (without task
+// bars and panels), which is empty for a monitor switched off (the window
+// system can keep one listed).
+struct DisplayArea {
+    DesktopRect bounds;
+    DesktopRect workArea;
+};
 
-// A display to place windows on: one whose work area is not empty (a
-// monitor switched off can stay in the window system's list with none).
-// `preferred` when it is one, else the first that is, else 0.
-int PlaceableDisplay(const std::vector<DesktopRect>& workAreas, int preferred);
+// The display (index into `displays`) to place a window at `place` on: the
+// one that holds the most of it, where that one has a work area; else the
+// first one (the primary) where it has one, else the first that has one;
+// 0 when none has.
+int DisplayForPlace(const std::vector<DisplayArea>& displays, const DesktopRect& place);
 
 class WindowSystem {
 public:
@@ -102,6 +107,8 @@ public:
     // off) is never the one.
     virtual DesktopRect Screen() = 0;
     virtual DesktopRect WorkArea() = 0;
+    // Every display of the desktop, the primary first, as they are now.
+    virtual std::vector<DisplayArea> Displays() = 0;
     // The frame a window with a title bar gets on this desktop: the open
     // window's once its window manager framed it, else the last one seen;
     // none where nothing frames windows (or before a window was framed).
@@ -180,6 +187,7 @@ public:
     bool Poll(WindowEvent& event) override;
     DesktopRect Screen() override { return Holding().bounds; }
     DesktopRect WorkArea() override { return Holding().workArea; }
+    std::vector<DisplayArea> Displays() override;
     FrameExtents Frame() override { return frame; }
     void WindowSize(int& width, int& height) override
     {
@@ -213,12 +221,8 @@ public:
     // The primary display.
     DesktopRect screen { 0, 0, 1024, 768 };
     DesktopRect workArea { 0, 0, 1024, 728 };
-    struct Display {
-        DesktopRect bounds;
-        DesktopRect workArea;
-    };
     // Displays beside the primary, anywhere on the desktop.
-    std::vector<Display> otherDisplays;
+    std::vector<DisplayArea> otherDisplays;
     FrameExtents frame;
     std::string title;
     int iconWidth = 0;
@@ -242,7 +246,7 @@ public:
 private:
     // The display that holds the window (open or last), else the primary;
     // one with a work area.
-    Display Holding() const;
+    DisplayArea Holding();
 };
 
 } // namespace platform

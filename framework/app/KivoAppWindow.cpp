@@ -72,6 +72,16 @@ void KivoAppBase::MakeWindow()
         RECT work {};
         SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
         if (preferredX != -1) {
+            // The work area is that of the monitor that holds the window,
+            // and the window is to stand at the preferred place: so the
+            // monitor that holds that place, where it is still there (else
+            // the primary), not the one that held the last window, of which
+            // a launch has none.
+            const RECT place { preferredX, preferredY, preferredX + frameWidth, preferredY + frameHeight };
+            MONITORINFO monitor {};
+            monitor.cbSize = sizeof monitor;
+            if (GetMonitorInfoA(MonitorFromRect(&place, MONITOR_DEFAULTTOPRIMARY), &monitor))
+                work = monitor.rcWork;
             int x = std::max(preferredX, int(work.left) + 4);
             int y = std::max(preferredY, int(work.top) + 4);
             if (x + frameWidth >= work.right - 4)

@@ -2,6 +2,8 @@
 #include "platform/sdl/SdlPresenter.h"
 #include "platform/win32/DebugOutput.h"
 
+#include "platform/sdl/KeptFrames.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -132,8 +134,10 @@ int ConnectionSocket(SDL_Window* window)
 // that request by setting _NET_FRAME_EXTENTS on the window, which need not
 // be mapped. The window is our own, unmapped, on a connection of our own,
 // so SDL hears nothing of it. Empty when no window manager answers.
-std::optional<FrameExtents> AskFrameExtents()
+// `manager` gets the window manager's name (empty without one).
+std::optional<FrameExtents> AskFrameExtents(std::string& manager)
 {
+    manager.clear();
     const LoadedLibrary xlib(kXlib);
     const auto open = xlib.Find<Display*(const char*)>("XOpenDisplay");
     const auto close = xlib.Find<int(Display*)>("XCloseDisplay");
@@ -169,6 +173,19 @@ std::optional<FrameExtents> AskFrameExtents()
     };
     std::optional<FrameExtents> frame;
     const Window root = DefaultRootWindow(display);
+    if (const std::vector<long> check = read(root, atom(display, "_NET_SUPPORTING_WM_CHECK", False), 1);
+        !check.empty()) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (property(display, Window(check[0]), atom(display, "_NET_WM_NAME", False), 0, 64, False, AnyPropertyType,
+                     &type, &format, &n, &after, &data) == Success &&
+            data && format == 8)
+            manager.assign(reinterpret_cast<const char*>(data), n);
+        if (data)
+            free(data);
+    }
     const Atom request = atom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
     const Atom extents = atom(display, "_NET_FRAME_EXTENTS", False);
     const std::vector<long> supported = read(root, atom(display, "_NET_SUPPORTED", False), 1024);
@@ -288,6 +305,7 @@ public:
         const Waiting waiting(*this);
         if (!Start())
             return false;
+        ReadDisplays(true);
         // Window managers put a window back from full screen each their own
         // way (a frame's offset off, or weston 10 its shadow's 32 pixels up
         // and left, and it moves no shown window on request), but each
@@ -305,9 +323,10 @@ public:
         Uint32 flags = SDL_WINDOW_HIDDEN;
         if (fullscreen) {
             // On the display of the last window (see Cover).
-            SDL_Rect bounds { int(SDL_WINDOWPOS_CENTERED_DISPLAY(lastDisplay_)),
-                              int(SDL_WINDOWPOS_CENTERED_DISPLAY(lastDisplay_)), width, height };
-            SDL_GetDisplayBounds(DisplayIndex(), &bounds);
+            const int display = DisplayIndex();
+            SDL_Rect bounds { int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)), int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)),
+                              width, height };
+            SDL_GetDisplayBounds(display, &bounds);
             x = bounds.x, y = bounds.y, width = bounds.w, height = bounds.h;
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         } else {
@@ -352,7 +371,7 @@ public:
     {
         if (window_ && !closed_ && !gone_) {
             closed_ = true;
-            lastDisplay_ = DisplayIndex();
+            lastPlace_ = Place();
         }
     }
 
@@ -437,18 +456,25 @@ public:
 
     DesktopRect Screen() override
     {
-        SDL_Rect r { 0, 0, 800, 600 };
-        if (Start())
-            SDL_GetDisplayBounds(DisplayIndex(), &r);
-        return { r.x, r.y, r.w, r.h };
+        if (!Start())
+            return { 0, 0, 800, 600 };
+        const std::vector<DisplayArea>& displays = ReadDisplays(true);
+        return displays[size_t(DisplayIndex())].bounds;
     }
 
     DesktopRect WorkArea() override
     {
-        SDL_Rect r { 0, 0, 800, 600 };
-        if (Start())
-            r = UsableBounds(DisplayIndex());
-        return { r.x, r.y, r.w, r.h };
+        if (!Start())
+            return { 0, 0, 800, 600 };
+        const std::vector<DisplayArea>& displays = ReadDisplays(true);
+        return displays[size_t(DisplayIndex())].workArea;
+    }
+
+    std::vector<DisplayArea> Displays() override
+    {
+        if (!Start())
+            return { { { 0, 0, 800, 600 }, { 0, 0, 800, 600 } } };
+        return ReadDisplays(true);
     }
 
     FrameExtents Frame() override
@@ -458,8 +484,10 @@ public:
             asked_ = true;
         }
 #if defined(SDL_VIDEO_DRIVER_X11)
-        if (!asked_ && Start() && x11_)
-            frame_ = AskFrameExtents().value_or(frame_);
+        if (!asked_ && Start() && x11_) {
+            const std::optional<FrameExtents> answered = AskFrameExtents(manager_);
+            frame_ = answered ? *answered : KeptFrame(KeptFramesPath(), manager_).value_or(frame_);
+        }
 #endif
         asked_ = true;
         return frame_;
@@ -555,10 +583,14 @@ public:
         return out;
     }
 
+    // Asked at each flip in full screen: of the displays as last read.
     int RefreshRate() override
     {
         SDL_DisplayMode mode;
-        if (!Start() || SDL_GetCurrentDisplayMode(DisplayIndex(), &mode) != 0)
+        if (!Start())
+            return 0;
+        ReadDisplays(false);
+        if (SDL_GetCurrentDisplayMode(DisplayIndex(), &mode) != 0)
             return 0;
         return mode.refresh_rate;
     }
@@ -627,6 +659,7 @@ private:
             if (left >= 0 && top >= 0 && left <= kMostFrame && top <= kMostFrame && (left || top)) {
                 frame_ = { left, top, left, left };
                 madeAt_.reset();
+                KeepFrame(KeptFramesPath(), manager_, frame_);
             }
         }
         return *origin_;
@@ -719,14 +752,49 @@ private:
         SDL_SetWindowPosition(window_, x - frame.left + left, y - frame.top + top);
     }
 
-    // The usable bounds of a display; its bounds where the window system
-    // tells no usable ones.
-    static SDL_Rect UsableBounds(int index)
+    // Every display's bounds and usable bounds, as SDL lists them (the
+    // primary first); its bounds where the window system tells no usable
+    // ones. SDL asks the X server for usable bounds each time (a round
+    // trip): they are read again when a place is asked, and kept for the
+    // calls of every frame until SDL says the displays changed.
+    const std::vector<DisplayArea>& ReadDisplays(bool again)
     {
-        SDL_Rect r {};
-        if (SDL_GetDisplayUsableBounds(index, &r) != 0)
-            SDL_GetDisplayBounds(index, &r);
-        return r;
+        if (again || displays_.empty()) {
+            displays_.clear();
+            for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+                SDL_Rect bounds {}, usable {};
+                SDL_GetDisplayBounds(i, &bounds);
+                if (SDL_GetDisplayUsableBounds(i, &usable) != 0)
+                    usable = bounds;
+                displays_.push_back({ { bounds.x, bounds.y, bounds.w, bounds.h },
+                                      { usable.x, usable.y, usable.w, usable.h } });
+            }
+            if (displays_.empty())
+                displays_.push_back({ { 0, 0, 800, 600 }, { 0, 0, 800, 600 } });
+        }
+        return displays_;
+    }
+
+    // Where the window (open or just closed) stands on the desktop, else
+    // where the last one stood (nowhere before the first). The X server's
+    // word: SDL's own can be a window manager's other point, or the place a
+    // window had before weston 10 moved it unsaid, and SDL would have a
+    // window dragged onto a second output on the first.
+    DesktopRect Place()
+    {
+        if (!window_)
+            return lastPlace_;
+        int width = 0, height = 0;
+        SDL_GetWindowSize(window_, &width, &height);
+        if (wayland_) {
+            // Wayland tells a window no place: the display SDL says it is on.
+            SDL_Rect bounds {};
+            SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &bounds);
+            return { bounds.x, bounds.y, width, height };
+        }
+        if (!origin_)
+            origin_ = ServerOrigin();
+        return { origin_->x, origin_->y, width, height };
     }
 
     void Destroy()
@@ -738,7 +806,7 @@ private:
             window_ = nullptr;
         if (!window_)
             return;
-        lastDisplay_ = DisplayIndex();
+        lastPlace_ = Place();
         // The renderer takes the presenter's texture with it.
         if (SDL_Renderer* renderer = SDL_GetRenderer(window_))
             SDL_DestroyRenderer(renderer);
@@ -913,17 +981,10 @@ private:
     }
 
     // The display that holds the window (open or just closed), else the one
-    // that held the last window; a display switched off under it is not
-    // one to place on (SDL keeps it listed, with no usable area).
-    int DisplayIndex() const
-    {
-        std::vector<DesktopRect> areas;
-        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
-            const SDL_Rect r = UsableBounds(i);
-            areas.push_back({ r.x, r.y, r.w, r.h });
-        }
-        return PlaceableDisplay(areas, window_ ? SDL_GetWindowDisplayIndex(window_) : lastDisplay_);
-    }
+    // that held the last window, of the displays as last read; a display
+    // switched off under it is not one to place on (SDL keeps it listed,
+    // with no usable area).
+    int DisplayIndex() { return DisplayForPlace(ReadDisplays(false), Place()); }
 
     bool Translate(const SDL_Event& ev, WindowEvent& e)
     {
@@ -962,6 +1023,9 @@ private:
             e.kind = WindowEvent::Text;
             e.text = ev.text.text;
             return true;
+        case SDL_DISPLAYEVENT:
+            displays_.clear();
+            return false;
         case SDL_QUIT:
             if (ConnectionFailed()) {
                 gone_ = true;
@@ -1053,7 +1117,12 @@ private:
     // would give one; asked once.
     FrameExtents frame_;
     bool asked_ = false;
-    int lastDisplay_ = 0;
+    // The X window manager's name, as the frame was asked.
+    std::string manager_;
+    // Where the last window stood.
+    DesktopRect lastPlace_;
+    // The displays as last read (ReadDisplays).
+    std::vector<DisplayArea> displays_;
     std::atomic<int> connection_ { -1 };
     std::atomic<bool> gone_ { false };
     SDL_Cursor* system_[SDL_NUM_SYSTEM_CURSORS] {};

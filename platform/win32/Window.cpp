@@ -608,6 +608,30 @@ BOOL SystemParametersInfoA(UINT action, UINT, LPVOID out, UINT)
     }
 }
 
+HMONITOR MonitorFromRect(const RECT* rect, DWORD flags)
+{
+    if (!rect || flags != MONITOR_DEFAULTTOPRIMARY)
+        return nullptr;
+    const DesktopRect place { rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top };
+    // Monitor n is the handle n + 1: no monitor is null.
+    return reinterpret_cast<HMONITOR>(intptr_t(DisplayForPlace(Backing().Displays(), place)) + 1);
+}
+
+BOOL GetMonitorInfoA(HMONITOR monitor, MONITORINFO* info)
+{
+    if (!info || info->cbSize < sizeof(MONITORINFO))
+        return FALSE;
+    const std::vector<DisplayArea> displays = Backing().Displays();
+    const intptr_t index = reinterpret_cast<intptr_t>(monitor) - 1;
+    if (index < 0 || size_t(index) >= displays.size())
+        return FALSE;
+    auto rect = [](const DesktopRect& r) { return RECT { r.x, r.y, r.x + r.width, r.y + r.height }; };
+    info->rcMonitor = rect(displays[size_t(index)].bounds);
+    info->rcWork = rect(displays[size_t(index)].workArea);
+    info->dwFlags = index == 0 ? MONITORINFOF_PRIMARY : 0;
+    return TRUE;
+}
+
 HMODULE GetModuleHandleA(LPCSTR name)
 {
     static char programModule;

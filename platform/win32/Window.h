@@ -98,6 +98,26 @@ int GetSystemMetrics(int index);
 // SPI_GETWORKAREA fills a RECT; the screen-saver queries fill a BOOL or
 // UINT and answer "inactive" and "not running" (no reliable source here).
 BOOL SystemParametersInfoA(UINT action, UINT param, LPVOID out, UINT winIni);
+
+// Monitors: the window system's displays, the primary first.
+struct HMONITOR__;
+using HMONITOR = HMONITOR__*;
+inline constexpr DWORD MONITOR_DEFAULTTOPRIMARY = 0x00000001;
+inline constexpr DWORD MONITORINFOF_PRIMARY = 0x00000001;
+struct MONITORINFO {
+    DWORD cbSize;
+    RECT rcMonitor;
+    RECT rcWork;
+    DWORD dwFlags;
+};
+// The monitor that holds the most of `rect`. MONITOR_DEFAULTTOPRIMARY, the
+// one choice offered: the primary where none holds any of it, or where
+// the one that does is switched off (listed with no work area; then the
+// first that has one when the primary has none).
+HMONITOR MonitorFromRect(const RECT* rect, DWORD flags);
+// Fills rcMonitor, rcWork and dwFlags; cbSize must be at least the size of
+// MONITORINFO. FALSE for a monitor no longer there.
+BOOL GetMonitorInfoA(HMONITOR monitor, MONITORINFO* info);
 HMODULE GetModuleHandleA(LPCSTR name);
 // An icon registered by the program under the name (platform::RegisterIcon);
 // null for any other name.

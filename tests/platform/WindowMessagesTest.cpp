@@ -196,6 +196,52 @@ TEST_F(WindowMessages, WindowsAreplacedByTheirClientAreaOnTheDesktop)
     EXPECT_FALSE(running);
 }
 
+// A rectangle's monitor is the one that holds the most of it, wherever the
+// window is: the primary (the first display) where none holds any of it or
+// the one that does is switched off (listed with no work area).
+TEST_F(WindowMessages, ARectanglesMonitorIsTheOneHoldingMostOfItElseThePrimary)
+{
+    const platform::DesktopRect right { 1024, 0, 1280, 1024 };
+    windows->otherDisplays = { { right, { 1024, 0, 1280, 1000 } } };
+    MoveWindow(window, 100, 50, 300, 200, FALSE); // the window stays on the primary
+    struct Case {
+        const char* name;
+        RECT rect;
+        bool rightOff;
+        RECT work;
+        DWORD flags;
+    };
+    const RECT primaryWork { 0, 0, 1024, 728 }, rightWork { 1024, 0, 2304, 1000 };
+    for (const Case& c : {
+             Case { "inside the primary", { 10, 10, 810, 610 }, false, primaryWork, MONITORINFOF_PRIMARY },
+             Case { "inside the right one", { 1400, 300, 2200, 900 }, false, rightWork, 0 },
+             Case { "more on the right one", { 700, 100, 1500, 700 }, false, rightWork, 0 },
+             Case { "more on the primary", { 300, 100, 1100, 700 }, false, primaryWork, MONITORINFOF_PRIMARY },
+             Case { "on none", { -3000, -3000, -2200, -2400 }, false, primaryWork, MONITORINFOF_PRIMARY },
+             Case { "on the right one switched off", { 1400, 300, 2200, 900 }, true, primaryWork, MONITORINFOF_PRIMARY },
+         }) {
+        SCOPED_TRACE(c.name);
+        windows->otherDisplays[0].workArea = c.rightOff ? platform::DesktopRect { 1024, 0, 0, 0 }
+                                                        : platform::DesktopRect { 1024, 0, 1280, 1000 };
+        MONITORINFO info {};
+        info.cbSize = sizeof info;
+        ASSERT_TRUE(GetMonitorInfoA(MonitorFromRect(&c.rect, MONITOR_DEFAULTTOPRIMARY), &info));
+        EXPECT_EQ(info.rcWork.left, c.work.left);
+        EXPECT_EQ(info.rcWork.top, c.work.top);
+        EXPECT_EQ(info.rcWork.right, c.work.right);
+        EXPECT_EQ(info.rcWork.bottom, c.work.bottom);
+        EXPECT_EQ(info.dwFlags, c.flags);
+    }
+    // A monitor that went away since it was found is none.
+    windows->otherDisplays[0].workArea = { 1024, 0, 1280, 1000 };
+    const RECT onRight { 1400, 300, 2200, 900 };
+    const HMONITOR monitor = MonitorFromRect(&onRight, MONITOR_DEFAULTTOPRIMARY);
+    windows->otherDisplays.clear();
+    MONITORINFO info {};
+    info.cbSize = sizeof info;
+    EXPECT_FALSE(GetMonitorInfoA(monitor, &info));
+}
+
 // A full-screen window in a display mode of its own is that screen: mouse
 // messages, the cursor calls and the client area count the mode's pixels,
 // the picture scaled into the window with its aspect kept, and the pointer

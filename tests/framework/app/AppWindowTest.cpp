@@ -479,7 +479,8 @@ TEST_F(AppWindow, FullScreenIsOnTheWindowsDisplayAndTheWindowComesBackToItsPlace
 
 // A framed window's place is its frame's: the place a run keeps is the one
 // the next run opens at, and a window put back in a work area is put there
-// frame and all, on a display that is there.
+// frame and all, on a display that is there. The next run is a new process:
+// its window system has had no window yet.
 TEST_F(AppWindow, AFramedWindowKeepsItsPlaceAndStandsWholeInAWorkArea)
 {
     const platform::FrameExtents frame { 3, 22, 3, 3 };
@@ -488,17 +489,23 @@ TEST_F(AppWindow, AFramedWindowKeepsItsPlaceAndStandsWholeInAWorkArea)
         const char* name;
         POINT client;  // where the player leaves the window's client area
         bool switchOff; // the right display goes while the game is full screen on it
+        bool gone;      // the right display is gone at the next launch
         POINT expected; // the client area's place in the next window
     };
     // Work areas: 1024 x 728 on the left, the whole display on the right.
     // Within 4 pixels of an edge the window is put 4 pixels inside, by its
     // frame.
     for (const Case& c : {
-             Case { "whole inside", { 150, 100 }, false, { 150, 100 } },
-             Case { "frame past the bottom", { 101, 130 }, false, { 101, 724 - 625 + 22 } },
-             Case { "off every display", { -2000, -3000 }, false, { 4 + 3, 4 + 22 } },
-             Case { "on the right display", { 1400, 300 }, false, { 1400, 300 } },
-             Case { "right display switched off", { 1400, 300 }, true, { 1024 - 4 - 806 + 3, 724 - 625 + 22 } },
+             Case { "whole inside", { 150, 100 }, false, false, { 150, 100 } },
+             Case { "frame past the bottom", { 101, 130 }, false, false, { 101, 724 - 625 + 22 } },
+             Case { "off every display", { -2000, -3000 }, false, false, { 4 + 3, 4 + 22 } },
+             Case { "on the right display", { 1400, 300 }, false, false, { 1400, 300 } },
+             Case { "right display's bottom right corner", { 2200, 1000 }, false, false,
+                    { 1024 + 1280 - 4 - 806 + 3, 1024 - 4 - 625 + 22 } },
+             Case { "right display switched off", { 1400, 300 }, true, false,
+                    { 1024 - 4 - 806 + 3, 724 - 625 + 22 } },
+             Case { "right display gone at the next launch", { 1400, 300 }, false, true,
+                    { 1024 - 4 - 806 + 3, 724 - 625 + 22 } },
          }) {
         SCOPED_TRACE(c.name);
         backend->windows.frame = frame;
@@ -519,11 +526,16 @@ TEST_F(AppWindow, AFramedWindowKeepsItsPlaceAndStandsWholeInAWorkArea)
             backend->windows.otherDisplays = { { right, { right.x, right.y, 0, 0 } } };
             app->SwitchScreenMode(true);
         } else {
-            // The run ends; the next one starts with the place it kept.
+            // The run ends; the next one, a new process, starts with the
+            // place it kept.
             const POINT kept { app->preferredX, app->preferredY };
             app->widgetManager->RemoveWidget(widget.get());
             app.reset();
             platform::ResetWindows();
+            backend->windows = platform::ScriptedWindows();
+            backend->windows.frame = frame;
+            if (!c.gone)
+                backend->windows.otherDisplays = { { right, right } };
             MakeApp(false);
             app->preferredX = kept.x, app->preferredY = kept.y;
             app->Init();
