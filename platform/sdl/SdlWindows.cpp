@@ -1,8 +1,7 @@
 #include "platform/sdl/SdlWindows.h"
+#include "platform/sdl/KeptFrames.h"
 #include "platform/sdl/SdlPresenter.h"
 #include "platform/win32/DebugOutput.h"
-
-#include "platform/sdl/KeptFrames.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
