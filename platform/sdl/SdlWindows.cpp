@@ -126,6 +126,18 @@ int ConnectionSocket(SDL_Window* window)
     return -1;
 }
 
+// The X window of an SDL window; 0 off X.
+unsigned long XWindowOf(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        return info.info.x11.window;
+#endif
+    return 0;
+}
+
 #if defined(SDL_VIDEO_DRIVER_X11)
 // The frame an X window manager gives a new window with a title bar, read
 // before the program has a window (it sizes and places its window by the
@@ -347,6 +359,7 @@ public:
 #if defined(SDL_VIDEO_DRIVER_X11)
         HandleExitOf(window_);
 #endif
+        xWindow_ = XWindowOf(window_);
         SdlWindowRenderer(window_);
         if (!icon_.empty())
             SetIcon(icon_.data(), iconWidth_, iconHeight_);
@@ -444,13 +457,14 @@ public:
             return false;
         if (closed_)
             Destroy();
-        // The connection may be found lost inside any of these calls.
+        // The connection may be found lost, or the window taken down, inside
+        // any of these calls.
         SDL_Event ev;
-        while (!gone_ && SDL_PollEvent(&ev)) {
+        while (!gone_ && !WindowTakenDown() && SDL_PollEvent(&ev)) {
             if (Translate(ev, e))
                 return true;
         }
-        return !gone_ && MovedUnsaid(e);
+        return !gone_ && !WindowTakenDown() && MovedUnsaid(e);
     }
 
     DesktopRect Screen() override
@@ -806,6 +820,7 @@ private:
         if (!window_)
             return;
         lastPlace_ = Place();
+        xWindow_ = 0;
         // The renderer takes the presenter's texture with it.
         if (SDL_Renderer* renderer = SDL_GetRenderer(window_))
             SDL_DestroyRenderer(renderer);
@@ -922,12 +937,26 @@ private:
         return 0;
     }
 
-    // A request the server refused, most often one on a window the server
-    // took down as it ends (Xwayland takes the windows down before its
-    // compositor ends): nothing the program could mend. The first is told
-    // to the developer's output.
+    // A request the server refused. Where it names the program's window as
+    // gone, the server took the window down under the program, as Xwayland
+    // does before its compositor ends (and then the connection), and as any
+    // other client may: the display is gone for the program, which goes
+    // down at the next Poll (see WindowTakenDown). Inside a call in which SDL
+    // waits for the window's events it would wait for ever: the process
+    // ends at once. Other refusals are nothing the program could mend; the
+    // first is told to the developer's output.
     static int RequestFailed(Display*, XErrorEvent* error)
     {
+        SdlWindows* windows = watched_.load();
+        if (windows && (error->error_code == BadWindow || error->error_code == BadDrawable) &&
+            error->resourceid == windows->xWindow_) {
+            windows->takenDown_ = true;
+            if (windows->waiting_) {
+                windows->gone_ = true;
+                WindowSystemLostNow();
+            }
+            return 0;
+        }
         static std::atomic<bool> told { false };
         if (told.exchange(true))
             return 0;
@@ -938,6 +967,17 @@ private:
         return 0;
     }
 #endif
+
+    // The server took the window down under the program (RequestFailed):
+    // the display is lost for it.
+    bool WindowTakenDown()
+    {
+        if (!takenDown_)
+            return false;
+        gone_ = true;
+        WindowSystemLost();
+        return true;
+    }
 
     // SDL tries its drivers in turn, and the Wayland one has libwayland print
     // an error of its own when there is no compositor to talk to. Unless the
@@ -1093,6 +1133,10 @@ private:
 #endif
     // SDL may wait for the X server's events in the call being made.
     bool waiting_ = false;
+    // The X window of the open window (0 without one), and whether the
+    // server said it took it down.
+    std::atomic<unsigned long> xWindow_ { 0 };
+    std::atomic<bool> takenDown_ { false };
 
     SDL_Window* window_ = nullptr;
     // The window was closed and goes at the next Poll unless opened again.

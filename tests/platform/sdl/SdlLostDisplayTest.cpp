@@ -121,13 +121,14 @@ TEST(SdlLostDisplay, AProgramWhoseXServerEndsEndsAtOnceAndLetsTheNextCopyStart)
         GTEST_SKIP() << "Xvfb is not installed";
     struct Case {
         const char* name;
-        int signal;
-        bool windowsFirst;
+        bool windowTakenDown;
+        int signal; // 0: the server goes on
     };
-    // An orderly end (the session closes), a crash, and a server that takes
-    // the program's window down first while the program goes on drawing.
-    for (const Case& c : { Case { "terminated", SIGTERM, false }, Case { "killed", SIGKILL, false },
-                           Case { "window first", SIGTERM, true } }) {
+    // An orderly end (the session closes), a crash, a server that takes the
+    // program's window down first (as Xwayland does), and a window taken
+    // down by another client while the server goes on.
+    for (const Case& c : { Case { "terminated", false, SIGTERM }, Case { "killed", false, SIGKILL },
+                           Case { "window first", true, SIGTERM }, Case { "window only", true, 0 } }) {
         SCOPED_TRACE(c.name);
         testsupport::XServer server;
         ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
@@ -159,12 +160,10 @@ TEST(SdlLostDisplay, AProgramWhoseXServerEndsEndsAtOnceAndLetsTheNextCopyStart)
         const std::string ready = Hear(said[0], 'r', std::chrono::seconds(60));
         EXPECT_EQ(ready, "r") << "the probe's window did not come up";
         EXPECT_TRUE(std::filesystem::exists(inbox));
-        if (c.windowsFirst) {
+        if (c.windowTakenDown)
             EXPECT_TRUE(DestroyWindowNamed(server.Display(), "probe"));
-            // Frames presented into the window that is gone.
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        }
-        server.End(c.signal);
+        if (c.signal)
+            server.End(c.signal);
         const int status = WaitForEnd(probe, std::chrono::seconds(60));
         const std::string ended = Hear(said[0], 'e', std::chrono::seconds(1));
         close(said[0]);
