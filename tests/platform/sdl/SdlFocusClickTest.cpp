@@ -44,21 +44,14 @@ void Click(Display* x, int atX, int atY)
     XSync(x, False);
 }
 
-TEST(SdlFocusClick, TheClickThatActivatesTheWindowReachesItAsAPress)
+class SdlFocusClick : public sdltest::DesktopTest {};
+
+TEST_F(SdlFocusClick, TheClickThatActivatesTheWindowReachesItAsAPress)
 {
-    if (!sdltest::XDesktop::HasWindowManager())
-        GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
-    sdltest::XDesktop desktop;
-    ASSERT_TRUE(desktop.Ready());
-    Display* x = XOpenDisplay(desktop.Display().c_str());
-    ASSERT_NE(x, nullptr);
     int event = 0, error = 0, major = 0, minor = 0;
     ASSERT_TRUE(XTestQueryExtension(x, &event, &error, &major, &minor));
 
-    WNDCLASSA windowClass {};
-    windowClass.lpfnWndProc = HearingProc;
-    windowClass.lpszClassName = "ClickTest";
-    RegisterClassA(&windowClass);
+    RegisterClass("ClickTest", HearingProc);
     constexpr DWORD kFramed = WS_POPUP | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     RECT frame { 0, 0, 200, 150 };
     AdjustWindowRect(&frame, kFramed, FALSE);
@@ -99,7 +92,6 @@ TEST(SdlFocusClick, TheClickThatActivatesTheWindowReachesItAsAPress)
 
     DestroyWindow(window);
     XDestroyWindow(x, other);
-    XCloseDisplay(x);
 }
 
 } // namespace

@@ -46,16 +46,11 @@ HWND OpenFramed(POINT corner)
     return window;
 }
 
-TEST(SdlWindowPlace, AFramedWindowReopensWhereItStoodAfterANewWindowAndAfterFullScreen)
+class SdlWindowPlace : public sdltest::DesktopTest {};
+
+TEST_F(SdlWindowPlace, AFramedWindowReopensWhereItStoodAfterANewWindowAndAfterFullScreen)
 {
-    if (!sdltest::XDesktop::HasWindowManager())
-        GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
-    sdltest::XDesktop desktop;
-    ASSERT_TRUE(desktop.Ready());
-    WNDCLASSA windowClass {};
-    windowClass.lpfnWndProc = PlainProc;
-    windowClass.lpszClassName = "PlaceTest";
-    RegisterClassA(&windowClass);
+    RegisterClass("PlaceTest", PlainProc);
 
     // The first window of the run: the window manager frames it around the
     // place asked for, and the frame's corner stands there.

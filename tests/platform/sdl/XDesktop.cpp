@@ -15,31 +15,53 @@
 namespace sdltest {
 namespace {
 
-// Whether openbox runs on `x`: it has put its check window, and the list of
-// what it supports, on the root window.
-bool ManagerRuns(::Display* x)
+// A property of `window`, read or not.
+bool HasProperty(::Display* x, Window window, const char* name)
 {
-    auto set = [&](const char* name) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long n = 0, after = 0;
-        unsigned char* data = nullptr;
-        const bool found = XGetWindowProperty(x, DefaultRootWindow(x), XInternAtom(x, name, False), 0, 1, False,
-                                              AnyPropertyType, &type, &format, &n, &after, &data) == Success &&
-                           n > 0;
-        if (data)
-            XFree(data);
-        return found;
-    };
-    return set("_NET_SUPPORTING_WM_CHECK") && set("_NET_SUPPORTED");
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(x, window, XInternAtom(x, name, False), 0, 1, False, AnyPropertyType, &type,
+                                          &format, &n, &after, &data) == Success &&
+                       n > 0;
+    if (data)
+        XFree(data);
+    return found;
 }
 
-} // namespace
+// Waits up to five seconds for openbox to run on `x`: it has put its check
+// window, and the list of what it supports, on the root window, and it
+// manages a window that is shown (it sets the window's WM_STATE). A window
+// shown in its first moments is never mapped (its request is lost), so a
+// window is tried until one is managed.
+bool ManagerRuns(::Display* x)
+{
+    const Window root = DefaultRootWindow(x);
+    int tries = 0;
+    for (; tries < 500 && !(HasProperty(x, root, "_NET_SUPPORTING_WM_CHECK") && HasProperty(x, root, "_NET_SUPPORTED"));
+         ++tries)
+        usleep(10000);
+    bool managed = false;
+    while (tries < 500 && !managed) {
+        const Window probe = XCreateSimpleWindow(x, root, 0, 0, 16, 16, 0, 0, 0);
+        XMapWindow(x, probe);
+        XSync(x, False);
+        for (int waited = 0; waited < 20 && tries < 500 && !(managed = HasProperty(x, probe, "WM_STATE"));
+             ++waited, ++tries)
+            usleep(10000);
+        XDestroyWindow(x, probe);
+        XSync(x, False);
+    }
+    return managed;
+}
 
-bool XDesktop::HasWindowManager()
+bool HasWindowManager()
 {
     return std::system("command -v openbox >/dev/null 2>&1") == 0;
 }
+
+} // namespace
 
 XDesktop::XDesktop()
 {
@@ -54,9 +76,7 @@ XDesktop::XDesktop()
     ::Display* x = XOpenDisplay(server_.Display().c_str());
     if (!x)
         return;
-    bool runs = false;
-    for (int tries = 0; tries < 500 && !(runs = ManagerRuns(x)); ++tries)
-        usleep(10000);
+    const bool runs = ManagerRuns(x);
     XCloseDisplay(x);
     if (!runs)
         return;
@@ -83,6 +103,31 @@ XDesktop::~XDesktop()
         kill(manager_, SIGTERM);
         waitpid(manager_, nullptr, 0);
     }
+}
+
+void DesktopTest::SetUp()
+{
+    if (!HasWindowManager())
+        GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+    desktop.emplace();
+    ASSERT_TRUE(desktop->Ready());
+    x = XOpenDisplay(desktop->Display().c_str());
+    ASSERT_NE(x, nullptr);
+}
+
+void DesktopTest::TearDown()
+{
+    if (x)
+        XCloseDisplay(x);
+    desktop.reset();
+}
+
+void DesktopTest::RegisterClass(const char* name, WNDPROC proc)
+{
+    WNDCLASSA windowClass {};
+    windowClass.lpfnWndProc = proc;
+    windowClass.lpszClassName = name;
+    RegisterClassA(&windowClass);
 }
 
 bool PumpUntil(const std::function<bool()>& done)

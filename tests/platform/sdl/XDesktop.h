@@ -4,22 +4,23 @@
 // driver set, no session bus: libdbus would start one on the X server for
 // SDL and keep its connection for the rest of the process). The backend
 // and the environment are put back when the object goes.
+#include "platform/win32/Window.h"
 #include "tests/support/XServer.h"
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <sys/types.h>
 #include <utility>
 #include <vector>
 
+struct _XDisplay;
+
 namespace sdltest {
 
 class XDesktop {
 public:
-    // Whether openbox can be started (scripts/install-deps installs it).
-    static bool HasWindowManager();
-
     XDesktop();
     ~XDesktop();
     XDesktop(const XDesktop&) = delete;
@@ -34,6 +35,19 @@ private:
     pid_t manager_ = -1;
     bool ready_ = false;
     std::vector<std::pair<std::string, std::optional<std::string>>> environment_;
+};
+
+// A test on such a desktop: skipped where openbox is missing, failed where
+// the desktop does not start. `x` is a connection of the test's own to it.
+class DesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Registers the window class `name` with the procedure `proc`.
+    static void RegisterClass(const char* name, WNDPROC proc);
+
+    std::optional<XDesktop> desktop;
+    _XDisplay* x = nullptr;
 };
 
 // Hands the window system's messages to their window procedures until
