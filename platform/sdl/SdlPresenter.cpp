@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -26,6 +27,77 @@ bool OnlySoftwareOpenGL()
             return false;
     }
     return true;
+}
+
+// The last frame presented, kept whole: a window made after the one it was
+// shown in (on X, leaving full screen makes the window anew) shows it at
+// once, where the game may not draw again soon (it waits for the focus).
+struct Frame {
+    std::vector<uint8_t> pixels;
+    int pitch = 0;
+    int width = 0;
+    int height = 0;
+    Uint32 format = 0;
+};
+
+Frame& LastFrame()
+{
+    static Frame frame;
+    return frame;
+}
+
+// Draws the texture into the renderer's whole output and presents.
+void ShowTexture(SDL_Renderer* renderer, SDL_Texture* texture)
+{
+    int width = 0, height = 0, outWidth = 0, outHeight = 0;
+    if (SDL_QueryTexture(texture, nullptr, nullptr, &width, &height) != 0 ||
+        SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight) != 0)
+        return;
+    // The window's pixels stay the renderer's (no logical size), so SDL
+    // reports the mouse in window pixels: the window layer maps them into
+    // the frame with the same FitFrame. A window of the frame's size shows
+    // it as it is; a full-screen one, or one the desktop resized, scaled
+    // with its aspect kept, black bars beside it.
+    const DesktopRect r = FitFrame(width, height, outWidth, outHeight);
+    const SDL_Rect fit { r.x, r.y, r.width, r.height };
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, &fit);
+    SDL_RenderPresent(renderer);
+}
+
+// Shows the last frame in `window` through the texture kept on it (window
+// data kTextureKey): one of the frame's size and format, made when the
+// window has none (a new window) and then filled. `fresh`: the frame is
+// new, and fills the texture in any case.
+void ShowFrame(SDL_Window* window, bool fresh)
+{
+    const Frame& frame = LastFrame();
+    auto* renderer = static_cast<SDL_Renderer*>(SdlWindowRenderer(window));
+    if (!renderer || frame.pixels.empty())
+        return;
+    // The texture hangs on the window, so it goes with the window's
+    // renderer (see SdlWindows' Destroy) and is never used after it.
+    auto* texture = static_cast<SDL_Texture*>(SDL_GetWindowData(window, kTextureKey));
+    if (texture) {
+        Uint32 textureFormat = 0;
+        int w = 0, h = 0;
+        if (SDL_QueryTexture(texture, &textureFormat, nullptr, &w, &h) != 0 || w != frame.width ||
+            h != frame.height || textureFormat != frame.format) {
+            SDL_DestroyTexture(texture);
+            texture = nullptr;
+        }
+    }
+    if (!texture) {
+        texture = SDL_CreateTexture(renderer, frame.format, SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
+        SDL_SetWindowData(window, kTextureKey, texture);
+        if (!texture)
+            return;
+        fresh = true;
+    }
+    if (fresh)
+        SDL_UpdateTexture(texture, nullptr, frame.pixels.data(), frame.pitch);
+    ShowTexture(renderer, texture);
 }
 
 class SdlPresenter final : public Presenter {
@@ -56,31 +128,12 @@ public:
         auto* window = static_cast<SDL_Window*>(windows_.NativeWindow());
         if (!window)
             return;
-        auto* renderer = static_cast<SDL_Renderer*>(SdlWindowRenderer(window));
-        if (!renderer)
-            return;
-        const Uint32 format =
+        Frame& frame = LastFrame();
+        frame.pixels.assign(pixels, pixels + size_t(pitch) * size_t(height));
+        frame.pitch = pitch, frame.width = width, frame.height = height;
+        frame.format =
             SDL_MasksToPixelFormatEnum(layout.bytesPerPixel * 8, layout.redMask, layout.greenMask, layout.blueMask, 0);
-        // The texture hangs on the window, so it goes with the window's
-        // renderer (see SdlWindows' Close) and is never used after it.
-        auto* texture = static_cast<SDL_Texture*>(SDL_GetWindowData(window, kTextureKey));
-        if (texture) {
-            Uint32 textureFormat = 0;
-            int w = 0, h = 0;
-            if (SDL_QueryTexture(texture, &textureFormat, nullptr, &w, &h) != 0 || w != width || h != height
-                || textureFormat != format) {
-                SDL_DestroyTexture(texture);
-                texture = nullptr;
-            }
-        }
-        if (!texture) {
-            texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
-            SDL_SetWindowData(window, kTextureKey, texture);
-            if (!texture)
-                return;
-        }
-        SDL_UpdateTexture(texture, nullptr, pixels, pitch);
-        ShowTexture(renderer, texture);
+        ShowFrame(window, true);
     }
 
 private:
@@ -89,31 +142,10 @@ private:
 
 } // namespace
 
-void ShowTexture(SDL_Renderer* renderer, SDL_Texture* texture)
-{
-    int width = 0, height = 0, outWidth = 0, outHeight = 0;
-    if (SDL_QueryTexture(texture, nullptr, nullptr, &width, &height) != 0 ||
-        SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight) != 0)
-        return;
-    // The window's pixels stay the renderer's (no logical size), so SDL
-    // reports the mouse in window pixels: the window layer maps them into
-    // the frame with the same FitFrame. A window of the frame's size shows
-    // it as it is; a full-screen one, or one the desktop resized, scaled
-    // with its aspect kept, black bars beside it.
-    const DesktopRect r = FitFrame(width, height, outWidth, outHeight);
-    const SDL_Rect fit { r.x, r.y, r.width, r.height };
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, &fit);
-    SDL_RenderPresent(renderer);
-}
-
 void ShowLastFrame(SDL_Window* window)
 {
-    SDL_Renderer* renderer = window ? SDL_GetRenderer(window) : nullptr;
-    auto* texture = window ? static_cast<SDL_Texture*>(SDL_GetWindowData(window, kTextureKey)) : nullptr;
-    if (renderer && texture)
-        ShowTexture(renderer, texture);
+    if (window && SDL_GetRenderer(window))
+        ShowFrame(window, false);
 }
 
 SDL_Renderer* CreatePresentRenderer(SDL_Window* window)

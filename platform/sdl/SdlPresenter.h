@@ -5,7 +5,6 @@
 #include <memory>
 
 struct SDL_Renderer;
-struct SDL_Texture;
 struct SDL_Window;
 
 namespace platform {
@@ -20,11 +19,9 @@ SDL_Renderer* CreatePresentRenderer(SDL_Window* window);
 std::unique_ptr<Presenter> MakeSdlPresenter(WindowSystem& windows);
 inline constexpr const char* kTextureKey = "kivo.present.texture";
 
-// Draws the texture into the renderer's whole output that way and presents.
-void ShowTexture(SDL_Renderer* renderer, SDL_Texture* texture);
-// Shows the window's last frame again (after the window was uncovered,
-// resized or switched between windowed and full screen); nothing before
-// its first frame.
+// Shows the last frame presented again (after the window was uncovered,
+// resized or switched between windowed and full screen), also in a window
+// made after the one it was shown in; nothing before the first frame.
 void ShowLastFrame(SDL_Window* window);
 
 // The renderer that presents into an SDL window (an SDL_Window*), made on

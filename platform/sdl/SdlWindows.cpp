@@ -836,6 +836,12 @@ private:
         if (failed_)
             return false;
         std::lock_guard lock(SdlSubsystemLock());
+        // The click that gives a window the focus also presses what it lands
+        // on, as everywhere else on the desktop: SDL's X11 driver would drop
+        // a press that comes within a few milliseconds of the focus, and a
+        // program in the background looks at its events only now and then,
+        // so it finds the two together.
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         if (!InitVideo()) {
             std::fprintf(stderr, "No display could be opened (%s). Is DISPLAY or WAYLAND_DISPLAY set?\n",
                          SDL_GetError());

@@ -1,0 +1,146 @@
+#include "tests/platform/sdl/XDesktop.h"
+
+#include "platform/Backend.h"
+#include "platform/sdl/SdlBackend.h"
+#include "platform/win32/Messages.h"
+#include "platform/win32/Window.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+// Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
+#include <X11/Xlib.h>
+
+namespace sdltest {
+namespace {
+
+// A property of `window`, read or not.
+bool HasProperty(::Display* x, Window window, const char* name)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(x, window, XInternAtom(x, name, False), 0, 1, False, AnyPropertyType, &type,
+                                          &format, &n, &after, &data) == Success &&
+                       n > 0;
+    if (data)
+        XFree(data);
+    return found;
+}
+
+// Waits up to five seconds for openbox to run on `x`: it has put its check
+// window, and the list of what it supports, on the root window, and it
+// manages a window that is shown (it sets the window's WM_STATE). A window
+// shown in its first moments is never mapped (its request is lost), so a
+// window is tried until one is managed.
+bool ManagerRuns(::Display* x)
+{
+    const Window root = DefaultRootWindow(x);
+    int tries = 0;
+    for (; tries < 500 && !(HasProperty(x, root, "_NET_SUPPORTING_WM_CHECK") && HasProperty(x, root, "_NET_SUPPORTED"));
+         ++tries)
+        usleep(10000);
+    bool managed = false;
+    while (tries < 500 && !managed) {
+        const Window probe = XCreateSimpleWindow(x, root, 0, 0, 16, 16, 0, 0, 0);
+        XMapWindow(x, probe);
+        XSync(x, False);
+        for (int waited = 0; waited < 20 && tries < 500 && !(managed = HasProperty(x, probe, "WM_STATE"));
+             ++waited, ++tries)
+            usleep(10000);
+        XDestroyWindow(x, probe);
+        XSync(x, False);
+    }
+    return managed;
+}
+
+bool HasWindowManager()
+{
+    return std::system("command -v openbox >/dev/null 2>&1") == 0;
+}
+
+} // namespace
+
+XDesktop::XDesktop()
+{
+    if (server_.Display().empty())
+        return;
+    manager_ = fork();
+    if (manager_ == 0) {
+        setenv("DISPLAY", server_.Display().c_str(), 1);
+        execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ::Display* x = XOpenDisplay(server_.Display().c_str());
+    if (!x)
+        return;
+    const bool runs = ManagerRuns(x);
+    XCloseDisplay(x);
+    if (!runs)
+        return;
+    for (const auto& [name, value] : { std::pair<const char*, std::string> { "DISPLAY", server_.Display() },
+                                       { "SDL_VIDEODRIVER", "x11" },
+                                       { "DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent" } }) {
+        const char* was = std::getenv(name);
+        environment_.emplace_back(name, was ? std::optional<std::string>(was) : std::nullopt);
+        setenv(name, value.c_str(), 1);
+    }
+    platform::RegisterSdlBackend();
+    ready_ = platform::UseBackend("sdl");
+}
+
+XDesktop::~XDesktop()
+{
+    if (ready_) {
+        platform::ResetWindows();
+        platform::UseBackend("headless");
+    }
+    for (const auto& [name, was] : environment_)
+        was ? setenv(name.c_str(), was->c_str(), 1) : unsetenv(name.c_str());
+    if (manager_ > 0) {
+        kill(manager_, SIGTERM);
+        waitpid(manager_, nullptr, 0);
+    }
+}
+
+void DesktopTest::SetUp()
+{
+    if (!HasWindowManager())
+        GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+    desktop.emplace();
+    ASSERT_TRUE(desktop->Ready());
+    x = XOpenDisplay(desktop->Display().c_str());
+    ASSERT_NE(x, nullptr);
+}
+
+void DesktopTest::TearDown()
+{
+    if (x)
+        XCloseDisplay(x);
+    desktop.reset();
+}
+
+void DesktopTest::RegisterClass(const char* name, WNDPROC proc)
+{
+    WNDCLASSA windowClass {};
+    windowClass.lpfnWndProc = proc;
+    windowClass.lpszClassName = name;
+    RegisterClassA(&windowClass);
+}
+
+bool PumpUntil(const std::function<bool()>& done)
+{
+    for (int tries = 0; tries < 500; ++tries) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        if (done())
+            return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+} // namespace sdltest
