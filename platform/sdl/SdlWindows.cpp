@@ -393,7 +393,15 @@ public:
         if (!Live())
             return;
         shown_ = shown_ || show;
-        show ? SDL_ShowWindow(window_) : SDL_HideWindow(window_);
+        if (!show) {
+            SDL_HideWindow(window_);
+            return;
+        }
+        SDL_ShowWindow(window_);
+        // A window made hidden in another's place (a switch between
+        // windowed and full screen) shows the last picture until the
+        // program, busy setting up its display, draws again.
+        ShowLastFrame(window_);
     }
 
     void Move(int x, int y, int width, int height) override

@@ -12,6 +12,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <vector>
 // Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
 #include <X11/Xlib.h>
@@ -96,6 +97,7 @@ TEST_F(SdlPresenterOnX, LeavingFullScreenTheNewXWindowShowsTheLastFrame)
     AdjustWindowRect(&frame, kFramed, FALSE);
     window = CreateWindowExA(0, "PresentTest", "present", kFramed, 100, 80, frame.right - frame.left,
                              frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
+    // Made hidden and then shown, as a program makes its window.
     ShowWindow(window, SW_SHOWNORMAL);
     // The middle of the client area, as the X server shows it.
     auto shown = [&] {
@@ -108,8 +110,15 @@ TEST_F(SdlPresenterOnX, LeavingFullScreenTheNewXWindowShowsTheLastFrame)
         XDestroyImage(image);
         return pixel;
     };
-    EXPECT_TRUE(sdltest::PumpUntil([&] { return shown() == (kColour & 0xFFFFFF); }))
-        << std::hex << "the window shows " << shown();
+    // Without taking the program's events: a program sets its display up
+    // after a switch before it reads them again.
+    bool showsFrame = false;
+    for (int tries = 0; tries < 200 && !showsFrame; ++tries) {
+        showsFrame = shown() == (kColour & 0xFFFFFF);
+        if (!showsFrame)
+            usleep(10000);
+    }
+    EXPECT_TRUE(showsFrame) << std::hex << "the window shows " << shown();
     DestroyWindow(window);
 }
 
