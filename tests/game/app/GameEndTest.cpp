@@ -127,8 +127,11 @@ void RunCase(const Case& c, End end, Kept& kept, bool& endedAtOnce)
         ASSERT_TRUE(PlayerInSlot0());
     }
     const std::string profilePath = ProfileManager::GetSlotPath(0);
-    // Both runs of a case go on from the same numbers once the loader is
-    // done, so that boards made after the end (the next level's) match too.
+    // The loader takes its own time, so the steps before the hand-over, and
+    // the numbers they draw, differ from run to run: both runs of a case
+    // draw the same numbers from the hand-over on, so that the boards (the
+    // one in play, and the next level's made after the end) and their
+    // colour sets match.
     app->onStep = [app] {
         if (!app->loadingHandedOver) {
             Kivo::SeedRandomInt(58);
