@@ -1,5 +1,6 @@
 // The game application from start-up to the menu, on the generated data set.
 #include "tests/game/app/GameRun.h"
+#include "tests/game/app/GameRunSteps.h"
 
 #include "framework/app/DebugOverlay.h"
 #include "framework/core/Buffer.h"
@@ -34,26 +35,10 @@ namespace {
 
 using gametest::ExitCalled;
 using gametest::GameRun;
+using gametest::kLoaderSteps;
+using gametest::PlayerStartingAtLevel3;
+using gametest::TopState;
 using gametest::TestGameApp;
-
-// The loading thread loads in real time while the loop's clock only moves
-// when it sleeps: enough steps for a slow (sanitized) build to load the data.
-constexpr int kLoaderSteps = 3000000;
-
-GameState* TopState(GameApp* app)
-{
-    return app->stateManager && !app->stateManager->mStates.empty() ? app->stateManager->mStates.back() : nullptr;
-}
-
-// A player in slot 0 who starts at level 3 once loading is done.
-bool PlayerStartingAtLevel3(TestGameApp* app)
-{
-    ProfileManager* profiles = ProfileManager::Instance();
-    if (!profiles->CreateSlot(0) || !profiles->SelectSlot(0))
-        return false;
-    app->SetInteger("set_start_level", 3);
-    return true;
-}
 
 // Loses the display's connection under the run and runs it until it ends;
 // the code the process ends with, -1 when the run goes on. Found in a call
