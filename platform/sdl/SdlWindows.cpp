@@ -1,19 +1,17 @@
 #include "platform/sdl/SdlWindows.h"
 #include "platform/sdl/KeptFrames.h"
 #include "platform/sdl/SdlPresenter.h"
+#include "platform/sdl/WaylandCalls.h"
+#include "platform/sdl/X11Calls.h"
 #include "platform/win32/DebugOutput.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#if defined(SDL_VIDEO_DRIVER_X11)
-#include <X11/Xutil.h>
-#endif
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <optional>
 #include <string>
 #include <sys/socket.h>
@@ -76,34 +74,6 @@ int VirtualKey(SDL_Keycode k)
     }
 }
 
-// A library SDL loaded itself (libX11, libwayland-client), for the few calls
-// made beside SDL: asked, not loaded, so the program does not link it.
-// Looked up at each use, as SDL unloads its libraries with its video
-// subsystem and loads them again.
-class LoadedLibrary {
-public:
-    explicit LoadedLibrary(const char* name) : library_(dlopen(name, RTLD_LAZY | RTLD_NOLOAD)) {}
-    ~LoadedLibrary()
-    {
-        if (library_)
-            dlclose(library_);
-    }
-    LoadedLibrary(const LoadedLibrary&) = delete;
-    LoadedLibrary& operator=(const LoadedLibrary&) = delete;
-    // Null when the library or the call is missing.
-    template <typename Call>
-    Call* Find(const char* name) const
-    {
-        return library_ ? reinterpret_cast<Call*>(dlsym(library_, name)) : nullptr;
-    }
-
-private:
-    void* library_;
-};
-
-constexpr const char* kXlib = "libX11.so.6";
-constexpr const char* kWaylandClient = "libwayland-client.so.0";
-
 // The socket of the window's connection to the display server, -1 when it
 // cannot be told.
 int ConnectionSocket(SDL_Window* window)
@@ -117,154 +87,11 @@ int ConnectionSocket(SDL_Window* window)
         return ConnectionNumber(info.info.x11.display);
 #endif
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
-    if (info.subsystem == SDL_SYSWM_WAYLAND) {
-        const LoadedLibrary wayland(kWaylandClient);
-        const auto getFd = wayland.Find<int(wl_display*)>("wl_display_get_fd");
-        return getFd ? getFd(info.info.wl.display) : -1;
-    }
+    if (info.subsystem == SDL_SYSWM_WAYLAND)
+        return WaylandSocket(info.info.wl.display);
 #endif
     return -1;
 }
-
-// The X window of an SDL window; 0 off X.
-unsigned long XWindowOf(SDL_Window* window)
-{
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-#if defined(SDL_VIDEO_DRIVER_X11)
-    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
-        return info.info.x11.window;
-#endif
-    return 0;
-}
-
-#if defined(SDL_VIDEO_DRIVER_X11)
-// The frame an X window manager gives a new window with a title bar, read
-// before the program has a window (it sizes and places its window by the
-// frame): a window manager that lists _NET_REQUEST_FRAME_EXTENTS answers
-// that request by setting _NET_FRAME_EXTENTS on the window, which need not
-// be mapped. The window is our own, unmapped, on a connection of our own,
-// so SDL hears nothing of it. Empty when no window manager answers.
-// `manager` gets the window manager's name (empty without one).
-std::optional<FrameExtents> AskFrameExtents(std::string& manager)
-{
-    manager.clear();
-    const LoadedLibrary xlib(kXlib);
-    const auto open = xlib.Find<Display*(const char*)>("XOpenDisplay");
-    const auto close = xlib.Find<int(Display*)>("XCloseDisplay");
-    const auto atom = xlib.Find<Atom(Display*, const char*, Bool)>("XInternAtom");
-    const auto create = xlib.Find<Window(Display*, Window, int, int, unsigned, unsigned, unsigned, unsigned long,
-                                         unsigned long)>("XCreateSimpleWindow");
-    const auto destroy = xlib.Find<int(Display*, Window)>("XDestroyWindow");
-    const auto send = xlib.Find<Status(Display*, Window, Bool, long, XEvent*)>("XSendEvent");
-    const auto property = xlib.Find<int(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
-                                        unsigned long*, unsigned char**)>("XGetWindowProperty");
-    const auto free = xlib.Find<int(void*)>("XFree");
-    const auto sync = xlib.Find<int(Display*, Bool)>("XSync");
-    const auto hints = xlib.Find<void(Display*, Window, XSizeHints*)>("XSetWMNormalHints");
-    if (!open || !close || !atom || !create || !destroy || !send || !property || !free || !sync || !hints)
-        return {};
-    Display* display = open(nullptr);
-    if (!display)
-        return {};
-    // Up to `count` 32-bit items of a property, as longs.
-    auto read = [&](Window window, Atom name, long count) {
-        std::vector<long> items;
-        Atom type = 0;
-        int format = 0;
-        unsigned long n = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (property(display, window, name, 0, count, False, AnyPropertyType, &type, &format, &n, &after, &data) ==
-                Success &&
-            data && format == 32)
-            items.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + n);
-        if (data)
-            free(data);
-        return items;
-    };
-    std::optional<FrameExtents> frame;
-    const Window root = DefaultRootWindow(display);
-    if (const std::vector<long> check = read(root, atom(display, "_NET_SUPPORTING_WM_CHECK", False), 1);
-        !check.empty()) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long n = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (property(display, Window(check[0]), atom(display, "_NET_WM_NAME", False), 0, 64, False, AnyPropertyType,
-                     &type, &format, &n, &after, &data) == Success &&
-            data && format == 8)
-            manager.assign(reinterpret_cast<const char*>(data), n);
-        if (data)
-            free(data);
-    }
-    const Atom request = atom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
-    const Atom extents = atom(display, "_NET_FRAME_EXTENTS", False);
-    const std::vector<long> supported = read(root, atom(display, "_NET_SUPPORTED", False), 1024);
-    if (std::find(supported.begin(), supported.end(), long(request)) != supported.end()) {
-        const Window window = create(display, root, 0, 0, 64, 64, 0, 0, 0);
-        // Of a fixed size, as the program's windows are: a window manager
-        // gives a window that can be resized a grip to do it with.
-        XSizeHints size {};
-        size.flags = PMinSize | PMaxSize;
-        size.min_width = size.max_width = 64;
-        size.min_height = size.max_height = 64;
-        hints(display, window, &size);
-        XEvent ask {};
-        ask.xclient.type = ClientMessage;
-        ask.xclient.window = window;
-        ask.xclient.message_type = request;
-        ask.xclient.format = 32;
-        send(display, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &ask);
-        // The answer is a property change; a window manager that lists the
-        // request answers at once, and this waits for it at most a quarter
-        // of a second.
-        for (int tries = 0; tries < 50 && !frame; ++tries) {
-            sync(display, False);
-            const std::vector<long> got = read(window, extents, 4);
-            if (got.size() == 4)
-                frame = FrameExtents { int(got[0]), int(got[2]), int(got[1]), int(got[3]) };
-            else
-                SDL_Delay(5);
-        }
-        destroy(display, window);
-    }
-    close(display);
-    return frame;
-}
-
-// Where the X server has the window's client area on the screen. SDL takes
-// a window manager's word for it, which can be another point (weston 10
-// tells one inside its frame's shadow).
-std::optional<SDL_Point> XClientOrigin(SDL_Window* window)
-{
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return {};
-    const LoadedLibrary xlib(kXlib);
-    const auto translate =
-        xlib.Find<Bool(Display*, Window, Window, int, int, int*, int*, Window*)>("XTranslateCoordinates");
-    SDL_Point at {};
-    Window child = 0;
-    Display* display = info.info.x11.display;
-    if (!translate || !translate(display, info.info.x11.window, DefaultRootWindow(display), 0, 0, &at.x, &at.y, &child))
-        return {};
-    return at;
-}
-#endif
-
-} // namespace
-
-bool WaylandConnectionFailed(void* display)
-{
-    if (!display)
-        return false;
-    const LoadedLibrary wayland(kWaylandClient);
-    const auto getError = wayland.Find<int(void*)>("wl_display_get_error");
-    return getError && getError(display) != 0;
-}
-
-namespace {
 
 SDL_SystemCursor SdlSystemCursor(int idc)
 {
@@ -878,48 +705,31 @@ private:
     // SDL, asked to take the window down, waits for the dead server's answer
     // for ever, spinning, while the process keeps its single-instance guard.
     // Ours has the program go down as a close takes it (see ConnectionLost).
-    // The errors the server reports on requests (a window it took down, as
-    // Xwayland does first when its compositor ends) go to Xlib's error
+    // The errors the server reports on requests (on a window it took down,
+    // as Xwayland does first when its compositor ends) go to Xlib's error
     // handler, whose default prints them raw and ends the process through
-    // exit() as well: ours lets them pass. SDL loaded libX11 itself: it is
-    // asked, not loaded, so the program does not link it. Loading the
-    // library again (a second start of the video subsystem) forgets the
-    // handlers, so each start sets them.
+    // exit() as well: ours see to them (see RequestFailed). Loading libX11
+    // again (a second start of the video subsystem) forgets the handlers,
+    // so each start sets them.
     void WatchConnection()
     {
 #if defined(SDL_VIDEO_DRIVER_X11)
         if (!x11_)
             return;
-        const LoadedLibrary xlib(kXlib);
-        const auto setIo = xlib.Find<XIOErrorHandler(XIOErrorHandler)>("XSetIOErrorHandler");
-        const auto setError = xlib.Find<XErrorHandler(XErrorHandler)>("XSetErrorHandler");
-        if (setIo && setError) {
-            owner_ = getpid();
-            watched_ = this;
-            exitHandled_ = nullptr;
-            setIo(ConnectionLost);
-            setError(RequestFailed);
-        }
+        owner_ = getpid();
+        watched_ = this;
+        exitHandled_ = nullptr;
+        SetXErrorHandlers(ConnectionLost, RequestFailed);
 #endif
     }
 
 #if defined(SDL_VIDEO_DRIVER_X11)
-    // Xlib (1.7 on) lets a program live on after its connection failed when
-    // the exit handler of that connection returns: every later call on it
-    // then fails at once. Set for SDL's connection once a window shows it.
+    // The failure of SDL's connection returns to the program once a window
+    // shows which connection that is.
     void HandleExitOf(SDL_Window* window)
     {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
-            info.info.x11.display == exitHandled_)
-            return;
-        const LoadedLibrary xlib(kXlib);
-        using ExitHandler = void (*)(Display*, void*);
-        if (const auto set = xlib.Find<void(Display*, ExitHandler, void*)>("XSetIOErrorExitHandler")) {
-            set(info.info.x11.display, [](Display*, void*) {}, nullptr);
-            exitHandled_ = info.info.x11.display;
-        }
+        if (Display* display = LetLostConnectionReturn(window))
+            exitHandled_ = display;
     }
 
     // Runs on the thread whose Xlib call failed, the main thread (the only

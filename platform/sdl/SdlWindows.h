@@ -11,8 +11,4 @@ std::unique_ptr<WindowSystem> MakeSdlWindows();
 // SDL_InitSubSystem and SDL_QuitSubSystem of the backend holds this one, as
 // the sound device opens on a thread of its own.
 std::mutex& SdlSubsystemLock();
-// Whether the Wayland connection `display` (a wl_display) has failed: its
-// compositor ended, or the library gave up on it. False for null and where
-// no Wayland library is loaded.
-bool WaylandConnectionFailed(void* display);
 }

@@ -4,6 +4,7 @@
 #include "platform/WindowSystem.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/sdl/SdlWindows.h"
+#include "platform/sdl/WaylandCalls.h"
 
 #include <SDL.h>
 #include <cstdio>

@@ -1,0 +1,15 @@
+#pragma once
+// The calls made on SDL's Wayland connection beside SDL, through the
+// libwayland-client that SDL loaded itself.
+
+namespace platform {
+
+// Whether the Wayland connection `display` (a wl_display) has failed: its
+// compositor ended, or the library gave up on it. False for null and where
+// no Wayland library is loaded.
+bool WaylandConnectionFailed(void* display);
+// The socket of the connection `display`; -1 for null or without the
+// library.
+int WaylandSocket(void* display);
+
+} // namespace platform

@@ -1,0 +1,171 @@
+#include "platform/sdl/X11Calls.h"
+#include "platform/sdl/LoadedLibrary.h"
+
+#include <algorithm>
+#include <vector>
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xutil.h>
+#endif
+
+namespace platform {
+
+// The X window of an SDL window; 0 off X.
+unsigned long XWindowOf(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        return info.info.x11.window;
+#endif
+    return 0;
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+namespace {
+constexpr const char* kXlib = "libX11.so.6";
+} // namespace
+
+// The frame an X window manager gives a new window with a title bar, read
+// before the program has a window (it sizes and places its window by the
+// frame): a window manager that lists _NET_REQUEST_FRAME_EXTENTS answers
+// that request by setting _NET_FRAME_EXTENTS on the window, which need not
+// be mapped. The window is our own, unmapped, on a connection of our own,
+// so SDL hears nothing of it. Empty when no window manager answers.
+// `manager` gets the window manager's name (empty without one).
+std::optional<FrameExtents> AskFrameExtents(std::string& manager)
+{
+    manager.clear();
+    const LoadedLibrary xlib(kXlib);
+    const auto open = xlib.Find<Display*(const char*)>("XOpenDisplay");
+    const auto close = xlib.Find<int(Display*)>("XCloseDisplay");
+    const auto atom = xlib.Find<Atom(Display*, const char*, Bool)>("XInternAtom");
+    const auto create = xlib.Find<Window(Display*, Window, int, int, unsigned, unsigned, unsigned, unsigned long,
+                                         unsigned long)>("XCreateSimpleWindow");
+    const auto destroy = xlib.Find<int(Display*, Window)>("XDestroyWindow");
+    const auto send = xlib.Find<Status(Display*, Window, Bool, long, XEvent*)>("XSendEvent");
+    const auto property = xlib.Find<int(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
+                                        unsigned long*, unsigned char**)>("XGetWindowProperty");
+    const auto free = xlib.Find<int(void*)>("XFree");
+    const auto sync = xlib.Find<int(Display*, Bool)>("XSync");
+    const auto hints = xlib.Find<void(Display*, Window, XSizeHints*)>("XSetWMNormalHints");
+    if (!open || !close || !atom || !create || !destroy || !send || !property || !free || !sync || !hints)
+        return {};
+    Display* display = open(nullptr);
+    if (!display)
+        return {};
+    // Up to `count` 32-bit items of a property, as longs.
+    auto read = [&](Window window, Atom name, long count) {
+        std::vector<long> items;
+        Atom type = 0;
+        int format = 0;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (property(display, window, name, 0, count, False, AnyPropertyType, &type, &format, &n, &after, &data) ==
+                Success &&
+            data && format == 32)
+            items.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + n);
+        if (data)
+            free(data);
+        return items;
+    };
+    std::optional<FrameExtents> frame;
+    const Window root = DefaultRootWindow(display);
+    if (const std::vector<long> check = read(root, atom(display, "_NET_SUPPORTING_WM_CHECK", False), 1);
+        !check.empty()) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (property(display, Window(check[0]), atom(display, "_NET_WM_NAME", False), 0, 64, False, AnyPropertyType,
+                     &type, &format, &n, &after, &data) == Success &&
+            data && format == 8)
+            manager.assign(reinterpret_cast<const char*>(data), n);
+        if (data)
+            free(data);
+    }
+    const Atom request = atom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    const Atom extents = atom(display, "_NET_FRAME_EXTENTS", False);
+    const std::vector<long> supported = read(root, atom(display, "_NET_SUPPORTED", False), 1024);
+    if (std::find(supported.begin(), supported.end(), long(request)) != supported.end()) {
+        const Window window = create(display, root, 0, 0, 64, 64, 0, 0, 0);
+        // Of a fixed size, as the program's windows are: a window manager
+        // gives a window that can be resized a grip to do it with.
+        XSizeHints size {};
+        size.flags = PMinSize | PMaxSize;
+        size.min_width = size.max_width = 64;
+        size.min_height = size.max_height = 64;
+        hints(display, window, &size);
+        XEvent ask {};
+        ask.xclient.type = ClientMessage;
+        ask.xclient.window = window;
+        ask.xclient.message_type = request;
+        ask.xclient.format = 32;
+        send(display, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &ask);
+        // The answer is a property change; a window manager that lists the
+        // request answers at once, and this waits for it at most a quarter
+        // of a second.
+        for (int tries = 0; tries < 50 && !frame; ++tries) {
+            sync(display, False);
+            const std::vector<long> got = read(window, extents, 4);
+            if (got.size() == 4)
+                frame = FrameExtents { int(got[0]), int(got[2]), int(got[1]), int(got[3]) };
+            else
+                SDL_Delay(5);
+        }
+        destroy(display, window);
+    }
+    close(display);
+    return frame;
+}
+
+// Where the X server has the window's client area on the screen. SDL takes
+// a window manager's word for it, which can be another point (weston 10
+// tells one inside its frame's shadow).
+std::optional<SDL_Point> XClientOrigin(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return {};
+    const LoadedLibrary xlib(kXlib);
+    const auto translate =
+        xlib.Find<Bool(Display*, Window, Window, int, int, int*, int*, Window*)>("XTranslateCoordinates");
+    SDL_Point at {};
+    Window child = 0;
+    Display* display = info.info.x11.display;
+    if (!translate || !translate(display, info.info.x11.window, DefaultRootWindow(display), 0, 0, &at.x, &at.y, &child))
+        return {};
+    return at;
+}
+
+bool SetXErrorHandlers(XIOErrorHandler connectionLost, XErrorHandler requestFailed)
+{
+    const LoadedLibrary xlib(kXlib);
+    const auto setIo = xlib.Find<XIOErrorHandler(XIOErrorHandler)>("XSetIOErrorHandler");
+    const auto setError = xlib.Find<XErrorHandler(XErrorHandler)>("XSetErrorHandler");
+    if (!setIo || !setError)
+        return false;
+    setIo(connectionLost);
+    setError(requestFailed);
+    return true;
+}
+
+Display* LetLostConnectionReturn(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return nullptr;
+    const LoadedLibrary xlib(kXlib);
+    using ExitHandler = void (*)(Display*, void*);
+    const auto set = xlib.Find<void(Display*, ExitHandler, void*)>("XSetIOErrorExitHandler");
+    if (!set)
+        return nullptr;
+    set(info.info.x11.display, [](Display*, void*) {}, nullptr);
+    return info.info.x11.display;
+}
+#endif
+
+} // namespace platform

@@ -1,0 +1,35 @@
+#pragma once
+// The calls made on X beside SDL, through the libX11 that SDL loaded itself
+// (asked, not loaded, so the program does not link it): what SDL does not
+// tell of windows, frames and places, and the handlers of the connection's
+// failures.
+#include "platform/WindowSystem.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// The X window of an SDL window; 0 off X.
+unsigned long XWindowOf(SDL_Window* window);
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// The frame an X window manager gives a new window with a title bar, asked
+// before the program has a window; `manager` gets the window manager's name
+// (empty without one). Empty when no window manager answers.
+std::optional<FrameExtents> AskFrameExtents(std::string& manager);
+// Where the X server has the window's client area on the screen.
+std::optional<SDL_Point> XClientOrigin(SDL_Window* window);
+// Sets Xlib's handlers of a failed connection and of refused requests (for
+// every connection); false where libX11 is not loaded.
+bool SetXErrorHandlers(XIOErrorHandler connectionLost, XErrorHandler requestFailed);
+// Has the failure of the window's connection return to the program (Xlib
+// 1.7 on): its exit handler returns, and every later call on the
+// connection fails at once. The connection; null off X or with an older
+// Xlib, whose failed connection ends the process.
+Display* LetLostConnectionReturn(SDL_Window* window);
+#endif
+
+} // namespace platform
