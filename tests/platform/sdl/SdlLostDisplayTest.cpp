@@ -160,8 +160,9 @@ TEST(SdlLostDisplay, AProgramWhoseXServerEndsEndsAtOnceAndLetsTheNextCopyStart)
         const std::string ready = Hear(said[0], 'r', std::chrono::seconds(60));
         EXPECT_EQ(ready, "r") << "the probe's window did not come up";
         EXPECT_TRUE(std::filesystem::exists(inbox));
-        if (c.windowTakenDown)
+        if (c.windowTakenDown) {
             EXPECT_TRUE(DestroyWindowNamed(server.Display(), "probe"));
+        }
         if (c.signal)
             server.End(c.signal);
         const int status = WaitForEnd(probe, std::chrono::seconds(60));
