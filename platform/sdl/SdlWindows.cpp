@@ -146,10 +146,11 @@ public:
         ReadDisplays(true);
         // Window managers put a window back from full screen each their own
         // way (a frame's offset off, or weston 10 its shadow's 32 pixels up
-        // and left, and it moves no shown window on request), but each
-        // places a new window where it is asked: an X window leaving full
-        // screen is made anew at its place.
-        const bool anew = window_ && x11_ && !fullscreen && FullScreen();
+        // and left), and weston 10 moves no shown window on request and
+        // chooses the output of a full-screen window itself, but each places
+        // a new window where it is asked: an X window going into or out of
+        // full screen is made anew at its place, or on its display.
+        const bool anew = window_ && x11_ && fullscreen != FullScreen();
         if (anew) {
             closed_ = true;
             Destroy();
@@ -200,8 +201,8 @@ public:
     }
 
     // The window stays until the next Poll, so that a window opened before
-    // then (a switch between windowed and full screen; on X, only into full
-    // screen, see Open) is this one in its new state: it keeps its display,
+    // then (a switch between windowed and full screen, but on X, see Open)
+    // is this one in its new state: it keeps its display,
     // its focus and its picture, and no driver has to map a new window
     // (under Wayland a window appears only once it is given a frame, which a
     // game waiting for the focus that the new window would need never
