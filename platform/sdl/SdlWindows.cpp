@@ -201,12 +201,11 @@ public:
     }
 
     // The window stays until the next Poll, so that a window opened before
-    // then (a switch between windowed and full screen, but on X, see Open)
-    // is this one in its new state: it keeps its display,
-    // its focus and its picture, and no driver has to map a new window
-    // (under Wayland a window appears only once it is given a frame, which a
-    // game waiting for the focus that the new window would need never
-    // gives).
+    // then (a switch between windowed and full screen, off X; see Open) is
+    // this one in its new state: it keeps its display, its focus and its
+    // picture, and no driver has to map a new window (under Wayland a
+    // window appears only once it is given a frame, which a game waiting
+    // for the focus that the new window would need never gives).
     void Close() override
     {
         if (window_ && !closed_ && !gone_) {
