@@ -124,10 +124,10 @@ public:
     virtual void Shutdown();
     // The session ends under the program and the process is made to end
     // (WM_ENDSESSION with ENDSESSION_CRITICAL): it may end as soon as the
-    // window procedure returns, without the rest of the
-    // run and without the teardown. Writes, after Shutdown, what the end of
-    // Start and the teardown write, in their order, without taking anything
-    // down and without a question (nothing may be shown): the settings,
+    // window procedure returns, without the rest of the run and without the
+    // teardown. Writes, after Shutdown, what the end of Start and the
+    // teardown write, in their order, without taking anything down and
+    // without a question (nothing may be shown): the settings,
     // WriteTeardownState, the hardware-acceleration choice. Once per run.
     void SaveForSessionEnd();
     // What deleting the application writes (a derived class's stored games

@@ -162,11 +162,8 @@ public:
         Uint32 flags = SDL_WINDOW_HIDDEN;
         if (fullscreen) {
             // On the display of the last window (see Cover).
-            const int display = DisplayIndex();
-            SDL_Rect bounds { int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)), int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)),
-                              width, height };
-            SDL_GetDisplayBounds(display, &bounds);
-            x = bounds.x, y = bounds.y, width = bounds.w, height = bounds.h;
+            const DesktopRect bounds = ReadDisplays(false)[size_t(DisplayIndex())].bounds;
+            x = bounds.x, y = bounds.y, width = bounds.width, height = bounds.height;
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         } else {
             // A window manager puts the frame's corner where a new window is
@@ -302,28 +299,9 @@ public:
         return !gone_ && !WindowTakenDown() && MovedUnsaid(e);
     }
 
-    DesktopRect Screen() override
-    {
-        if (!Start())
-            return { 0, 0, 800, 600 };
-        const std::vector<DisplayArea>& displays = ReadDisplays(true);
-        return displays[size_t(DisplayIndex())].bounds;
-    }
-
-    DesktopRect WorkArea() override
-    {
-        if (!Start())
-            return { 0, 0, 800, 600 };
-        const std::vector<DisplayArea>& displays = ReadDisplays(true);
-        return displays[size_t(DisplayIndex())].workArea;
-    }
-
-    std::vector<DisplayArea> Displays() override
-    {
-        if (!Start())
-            return { { { 0, 0, 800, 600 }, { 0, 0, 800, 600 } } };
-        return ReadDisplays(true);
-    }
+    DesktopRect Screen() override { return Holding().bounds; }
+    DesktopRect WorkArea() override { return Holding().workArea; }
+    std::vector<DisplayArea> Displays() override { return Start() ? ReadDisplays(true) : kNoDisplays; }
 
     FrameExtents Frame() override
     {
@@ -437,7 +415,6 @@ public:
         SDL_DisplayMode mode;
         if (!Start())
             return 0;
-        ReadDisplays(false);
         if (SDL_GetCurrentDisplayMode(DisplayIndex(), &mode) != 0)
             return 0;
         return mode.refresh_rate;
@@ -618,9 +595,16 @@ private:
                                       { usable.x, usable.y, usable.w, usable.h } });
             }
             if (displays_.empty())
-                displays_.push_back({ { 0, 0, 800, 600 }, { 0, 0, 800, 600 } });
+                displays_ = kNoDisplays;
         }
         return displays_;
+    }
+
+    // The display that holds the window (see DisplayIndex), read anew.
+    DisplayArea Holding()
+    {
+        const std::vector<DisplayArea> displays = Displays();
+        return displays[size_t(DisplayIndex())];
     }
 
     // Where the window (open or just closed) stands on the desktop, else
@@ -990,6 +974,8 @@ private:
     DesktopRect lastPlace_;
     // The displays as last read (ReadDisplays).
     std::vector<DisplayArea> displays_;
+    // What the displays are taken for where SDL lists none.
+    static inline const std::vector<DisplayArea> kNoDisplays { { { 0, 0, 800, 600 }, { 0, 0, 800, 600 } } };
     std::atomic<int> connection_ { -1 };
     std::atomic<bool> gone_ { false };
     SDL_Cursor* system_[SDL_NUM_SYSTEM_CURSORS] {};
