@@ -9,6 +9,8 @@
 #include <SDL_syswm.h>
 #include <algorithm>
 #include <atomic>
+#include <csetjmp>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -292,7 +294,7 @@ public:
         // The connection may be found lost, or the window taken down, inside
         // any of these calls.
         SDL_Event ev;
-        while (!gone_ && !WindowTakenDown() && SDL_PollEvent(&ev)) {
+        while (!gone_ && !WindowTakenDown() && PollSdl(ev)) {
             if (Translate(ev, e))
                 return true;
         }
@@ -704,6 +706,13 @@ private:
         watched_ = this;
         exitHandled_ = nullptr;
         SetXErrorHandlers(ConnectionLost, RequestFailed);
+        // A request written after the server went raises SIGPIPE, whose
+        // default ends the process before Xlib can tell of the failure;
+        // ignored, the write fails and Xlib calls ConnectionLost. A handler
+        // the program set stays.
+        struct sigaction pipe {};
+        if (sigaction(SIGPIPE, nullptr, &pipe) == 0 && pipe.sa_handler == SIG_DFL)
+            std::signal(SIGPIPE, SIG_IGN);
 #endif
     }
 
@@ -719,12 +728,13 @@ private:
     // Runs on the thread whose Xlib call failed, the main thread (the only
     // one that calls the window system), possibly deep inside SDL with
     // Xlib's lock on the display held: nothing here may call Xlib or SDL's
-    // video functions. Where the connection's exit handler returns, this
-    // returns as well: the failed call returns to SDL and SDL to the
-    // program, which goes down as a close takes it down. It cannot return
-    // inside a call that waits for the server's events (SDL waits so while
-    // it shows, hides or takes down a window, and Xlib would wait there for
-    // ever), or on a connection whose exit handler ends the process.
+    // video functions. While SDL takes its events it goes back to PollSdl.
+    // Elsewhere, where the connection's exit handler returns, this returns
+    // as well: the failed call returns to SDL and SDL to the program, which
+    // goes down as a close takes it down. It cannot return inside a call
+    // that waits for the server's events (SDL waits so while it shows,
+    // hides or takes down a window, and Xlib would wait there for ever), or
+    // on a connection whose exit handler ends the process.
     static int ConnectionLost(Display* display)
     {
         // A process SDL forked (a message box shown from a child) has its
@@ -739,7 +749,11 @@ private:
         SdlWindows* windows = watched_.load();
         if (windows)
             windows->gone_ = true;
-        if (!windows || windows->waiting_ || display != windows->exitHandled_)
+        if (!windows || windows->waiting_)
+            WindowSystemLostNow();
+        if (windows->polling_)
+            siglongjmp(windows->pollJump_, 1);
+        if (display != windows->exitHandled_)
             WindowSystemLostNow();
         WindowSystemLost();
         return 0;
@@ -775,6 +789,26 @@ private:
         return 0;
     }
 #endif
+
+    // SDL's next event; false when none waits, or when the connection
+    // failed in the taking. SDL goes on with the events it holds after a
+    // failed call returns, and some of their handling takes the failed
+    // replies for answers (a null keyboard map after a focus event): where
+    // the connection fails while SDL takes its events, ConnectionLost comes
+    // back here instead, leaving SDL and Xlib as they stood, and neither is
+    // called again. No frame between here and there has anything to undo.
+    bool PollSdl(SDL_Event& ev)
+    {
+        if (sigsetjmp(pollJump_, 0) != 0) {
+            polling_ = false;
+            WindowSystemLost();
+            return false;
+        }
+        polling_ = true;
+        const bool got = SDL_PollEvent(&ev) != 0;
+        polling_ = false;
+        return got;
+    }
 
     // The server took the window down under the program (RequestFailed):
     // the display is lost for it.
@@ -941,6 +975,9 @@ private:
 #endif
     // SDL may wait for the X server's events in the call being made.
     bool waiting_ = false;
+    // SDL takes its events (PollSdl), which a failed connection leaves for.
+    bool polling_ = false;
+    sigjmp_buf pollJump_;
     // The X window of the open window (0 without one), and whether the
     // server said it took it down.
     std::atomic<unsigned long> xWindow_ { 0 };
