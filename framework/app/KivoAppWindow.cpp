@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 
 namespace Kivo {
 
@@ -77,17 +79,25 @@ void KivoAppBase::MakeWindow()
             // monitor that holds that place, where it is still there (else
             // the primary), not the one that held the last window, of which
             // a launch has none.
-            const RECT place { preferredX, preferredY, preferredX + frameWidth, preferredY + frameHeight };
+            // The place comes from the settings file and may be any value:
+            // its far edges are worked out wide and saturate.
+            const auto farEdge = [](int at, int size) {
+                return LONG(std::min<int64_t>(int64_t(at) + size, std::numeric_limits<LONG>::max()));
+            };
+            const RECT place { preferredX, preferredY, farEdge(preferredX, frameWidth),
+                               farEdge(preferredY, frameHeight) };
             MONITORINFO monitor {};
             monitor.cbSize = sizeof monitor;
             if (GetMonitorInfoA(MonitorFromRect(&place, MONITOR_DEFAULTTOPRIMARY), &monitor))
                 work = monitor.rcWork;
-            int x = std::max(preferredX, int(work.left) + 4);
-            int y = std::max(preferredY, int(work.top) + 4);
-            if (x + frameWidth >= work.right - 4)
-                x = work.right - 4 - frameWidth;
-            if (y + frameHeight >= work.bottom - 4)
-                y = work.bottom - 4 - frameHeight;
+            const auto inside = [](int at, int size, LONG low, LONG high) {
+                int64_t x = std::max<int64_t>(at, int64_t(low) + 4);
+                if (x + size >= int64_t(high) - 4)
+                    x = int64_t(high) - 4 - size;
+                return int(x);
+            };
+            const int x = inside(preferredX, frameWidth, work.left, work.right);
+            const int y = inside(preferredY, frameHeight, work.top, work.bottom);
             hwnd = CreateWindowExA(0, "MainWindow", title.c_str(), style, x, y, frameWidth, frameHeight, nullptr,
                                    nullptr, GetModuleHandleA(nullptr), nullptr);
         } else {

@@ -232,60 +232,77 @@ TEST(LongChainPlaythrough, APathOfMoreMessagesThanThePlayersPauseIsTakenAndTheLe
 // board that takes moves, the value read as its default (a score as its
 // nearest bound), and nothing is read out of bounds on the way (the
 // sanitizers watch).
-TEST(StoredValuesOutOfRange, EachStartsAPlayableGameWithTheDefault)
+struct StoredValue {
+    const char* key;
+    int32_t value;
+    bool inRegistry;
+    int32_t expected; // the profile's value once the game is on, or -1
+};
+
+constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+const StoredValue kStoredValues[] = {
+    { "game_type", -1, false, 1 },
+    { "game_type", kMax, false, 1 },
+    { "game_current_level", -5, false, 0 },
+    { "game_current_level", kMax, false, 0 },
+    { "game_chipset", -3, false, -1 },
+    { "game_chipset", kMax, false, -1 },
+    { "progress_type", 0, false, 2 },
+    { "progress_type", kMin, false, 2 },
+    { "score_total", kMax, false, kMaxScore },
+    { "score_total", kMin, false, 0 },
+    { "score_total", kMaxScore + 1, false, kMaxScore },
+    { "language_id", kMax, true, -1 },
+    { "language_id", -7, true, -1 },
+    { "UserProfile", 7, true, -1 },
+    { "UserProfile", kMin, true, -1 },
+};
+
+void PrintTo(const StoredValue& v, std::ostream* out)
 {
-    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
-    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
-    struct Case {
-        const char* key;
-        int32_t value;
-        bool inRegistry;
-        int32_t expected; // the profile's value once the game is on, or -1
-    };
-    const Case cases[] = {
-        { "game_type", -1, false, 1 },
-        { "game_type", kMax, false, 1 },
-        { "game_current_level", -5, false, 0 },
-        { "game_current_level", kMax, false, 0 },
-        { "game_chipset", -3, false, -1 },
-        { "game_chipset", kMax, false, -1 },
-        { "progress_type", 0, false, 2 },
-        { "progress_type", kMin, false, 2 },
-        { "score_total", kMax, false, kMaxScore },
-        { "score_total", kMin, false, 0 },
-        { "score_total", kMaxScore + 1, false, kMaxScore },
-        { "language_id", kMax, true, -1 },
-        { "language_id", -7, true, -1 },
-        { "UserProfile", 7, true, -1 },
-        { "UserProfile", kMin, true, -1 },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.value));
-        Options o;
-        o.is3D = false;
-        Driver p(o);
-        Profile stored;
-        stored.SetString("user_name", "ANNA");
-        if (!c.inRegistry)
-            stored.SetInt(c.key, c.value);
-        ASSERT_TRUE(stored.Save(ProfilesFolder(p) + "/slot0.profile"));
-        if (c.inRegistry)
-            p.app->RegistryWriteInteger(c.key, c.value);
-        p.Start();
-        ASSERT_TRUE(p.TitleToMenu()) << p.failure;
-        ASSERT_TRUE(p.MenuToGame()) << p.failure;
-        EXPECT_EQ(ProfileManager::Instance()->GetCurrentProfileSlot(), 0);
-        EXPECT_EQ(GetProfileString("user_name"), "ANNA");
-        if (c.expected >= 0) {
-            EXPECT_EQ(GetProfileInt(c.key), c.expected);
-        }
-        EXPECT_EQ(p.Play()->GetGameType(), GetProfileInt("game_type"));
-        // The panel's points, counted up to the profile's, stop at the
-        // highest score, exactly.
-        p.Wait(2);
-        const int shown = p.Game()->mScorePanel->ShownPoints();
-        EXPECT_EQ(shown, c.key == std::string("score_total") ? c.expected : 0);
-    }
+    *out << v.key << " " << v.value << (v.inRegistry ? " in the settings" : " in the profile");
 }
+
+// One start a test: they run side by side.
+class StoredValuesOutOfRange : public testing::TestWithParam<StoredValue> {};
+
+TEST_P(StoredValuesOutOfRange, EachStartsAPlayableGameWithTheDefault)
+{
+    const StoredValue& c = GetParam();
+    Options o;
+    o.is3D = false;
+    Driver p(o);
+    Profile stored;
+    stored.SetString("user_name", "ANNA");
+    if (!c.inRegistry)
+        stored.SetInt(c.key, c.value);
+    ASSERT_TRUE(stored.Save(ProfilesFolder(p) + "/slot0.profile"));
+    if (c.inRegistry)
+        p.app->RegistryWriteInteger(c.key, c.value);
+    p.Start();
+    ASSERT_TRUE(p.TitleToMenu()) << p.failure;
+    ASSERT_TRUE(p.MenuToGame()) << p.failure;
+    EXPECT_EQ(ProfileManager::Instance()->GetCurrentProfileSlot(), 0);
+    EXPECT_EQ(GetProfileString("user_name"), "ANNA");
+    if (c.expected >= 0) {
+        EXPECT_EQ(GetProfileInt(c.key), c.expected);
+    }
+    EXPECT_EQ(p.Play()->GetGameType(), GetProfileInt("game_type"));
+    // The panel's points, counted up to the profile's, stop at the
+    // highest score, exactly.
+    p.Wait(2);
+    const int shown = p.Game()->mScorePanel->ShownPoints();
+    EXPECT_EQ(shown, c.key == std::string("score_total") ? c.expected : 0);
+}
+
+// The key and the value: "score_total_minus2147483648".
+std::string StoredValueName(const testing::TestParamInfo<StoredValue>& info)
+{
+    const std::string value = std::to_string(info.param.value);
+    return std::string(info.param.key) + "_" + (value[0] == '-' ? "minus" + value.substr(1) : value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, StoredValuesOutOfRange, testing::ValuesIn(kStoredValues), StoredValueName);
 
 } // namespace

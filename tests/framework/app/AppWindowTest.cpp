@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -552,6 +553,40 @@ TEST_F(AppWindow, AFramedWindowKeepsItsPlaceAndStandsWholeInAWorkArea)
         EXPECT_LE(backend->windows.windowX + 800 + frame.right, area.x + area.width);
         EXPECT_LE(backend->windows.windowY + 600 + frame.bottom, area.y + area.height);
         app->widgetManager->RemoveWidget(widget.get());
+        app.reset();
+        platform::ResetWindows();
+    }
+}
+
+// The saved place comes from the settings file, which damage or a hand edit
+// can leave holding any value: at the ends of the int range too the window
+// opens whole in the work area (1024 x 728), 4 pixels inside, by its frame.
+TEST_F(AppWindow, ASavedPlaceOfAnyValueOpensTheWindowWholeInTheWorkArea)
+{
+    const platform::FrameExtents frame { 3, 22, 3, 3 };
+    const int most = std::numeric_limits<int>::max(), least = std::numeric_limits<int>::min();
+    const int right = 1024 - 4 - 806 + 3, bottom = 724 - 625 + 22;
+    struct Case {
+        POINT saved;
+        POINT expected; // the client area's place
+    };
+    for (const Case& c : {
+             Case { { 0x7fffff9b, 50 }, { right, 50 + 22 } },
+             Case { { 100, 0x7fffff9b }, { 100 + 3, bottom } },
+             Case { { most, most }, { right, bottom } },
+             Case { { least, least }, { 4 + 3, 4 + 22 } },
+             Case { { least + 1, most - 1 }, { 4 + 3, bottom } },
+         }) {
+        SCOPED_TRACE(testing::Message() << c.saved.x << ", " << c.saved.y);
+        backend->windows = platform::ScriptedWindows();
+        backend->windows.frame = frame;
+        MakeApp(false);
+        app->preferredX = c.saved.x, app->preferredY = c.saved.y;
+        app->Init();
+        EXPECT_EQ(backend->windows.windowX, c.expected.x);
+        EXPECT_EQ(backend->windows.windowY, c.expected.y);
+        EXPECT_EQ(backend->windows.windowWidth, 800);
+        EXPECT_EQ(backend->windows.windowHeight, 600);
         app.reset();
         platform::ResetWindows();
     }

@@ -372,81 +372,90 @@ TEST(GameEnd, ALostDisplayEndsTheRunAtEveryStage)
 // inside a call that cannot return ends the process at once, so its files
 // are read before anything is torn down; the others' after the teardown, as
 // the next start reads them.
-TEST(GameEnd, ALostDisplayKeepsWhatACloseKeeps)
+enum End { Close, Lost, LostInsideAWait };
+
+// One end a test: they run side by side.
+class GameEndInPlay : public testing::TestWithParam<End> {};
+
+TEST_P(GameEndInPlay, ALostDisplayKeepsWhatACloseKeeps)
 {
-    enum End { Close, Lost, LostInsideAWait };
-    for (End end : { Close, Lost, LostInsideAWait }) {
-        SCOPED_TRACE(end == Close ? "close" : end == Lost ? "lost display" : "lost inside a wait");
-        GameRun run;
-        TestGameApp* app = run.app;
-        app->Init();
-        ASSERT_TRUE(PlayerStartingAtLevel3(app));
-        run.Begin();
-        ASSERT_TRUE(run.RunUntil([&] {
-            return app->loadingHandedOver && TopState(app) == app->stateManager->FindState("GameScreen");
-        }, kLoaderSteps));
-        auto* screen = static_cast<GameScreen*>(app->stateManager->FindState("GameScreen"));
-        ASSERT_TRUE(run.RunUntil([&] { return screen->mGamePlay && app->updateCount > 300; }));
+    const End end = GetParam();
+    GameRun run;
+    TestGameApp* app = run.app;
+    app->Init();
+    ASSERT_TRUE(PlayerStartingAtLevel3(app));
+    run.Begin();
+    ASSERT_TRUE(run.RunUntil([&] {
+        return app->loadingHandedOver && TopState(app) == app->stateManager->FindState("GameScreen");
+    }, kLoaderSteps));
+    auto* screen = static_cast<GameScreen*>(app->stateManager->FindState("GameScreen"));
+    ASSERT_TRUE(run.RunUntil([&] { return screen->mGamePlay && app->updateCount > 300; }));
 
-        // The board and the timer as the last update left them: what the
-        // screen holds when the run ends.
-        const int side = Grid::Instance()->GetCellCount();
-        LevelMap board(side, side);
-        float timeLeft = -1;
-        app->onUpdate = [&] {
-            if (!screen->mGamePlay)
-                return;
-            board = LevelMap(side, side);
-            screen->mGamePlay->StoreLevelMap(board);
-            TurnMap(board, screen->mGamePlay->GetRotation());
-            timeLeft = screen->mTimerPanel->GetTimeLeft();
-        };
-        run.RunUntil([] { return false; }, 50);
-        SetProfileInt("score_level_bricks", 1234);
-        const int level = GetProfileInt("game_current_level");
-        const std::string storedKey = FormatStoredGameFieldKey(GetProfileInt("game_type"));
-        const std::string path = ProfileManager::GetSlotPath(0);
+    // The board and the timer as the last update left them: what the
+    // screen holds when the run ends.
+    const int side = Grid::Instance()->GetCellCount();
+    LevelMap board(side, side);
+    float timeLeft = -1;
+    app->onUpdate = [&] {
+        if (!screen->mGamePlay)
+            return;
+        board = LevelMap(side, side);
+        screen->mGamePlay->StoreLevelMap(board);
+        TurnMap(board, screen->mGamePlay->GetRotation());
+        timeLeft = screen->mTimerPanel->GetTimeLeft();
+    };
+    run.RunUntil([] { return false; }, 50);
+    SetProfileInt("score_level_bricks", 1234);
+    const int level = GetProfileInt("game_current_level");
+    const std::string storedKey = FormatStoredGameFieldKey(GetProfileInt("game_type"));
+    const std::string path = ProfileManager::GetSlotPath(0);
 
-        if (end == Close) {
-            run.Close();
-            ASSERT_TRUE(run.RunUntil([&] { return app->shutdown.load(); }));
-            delete run.app;
-            run.app = nullptr;
-        } else if (end == Lost) {
-            ASSERT_EQ(LoseDisplay(run), 1);
-            delete run.app;
-            run.app = nullptr;
-        } else {
-            ASSERT_EQ(LoseDisplay(run, false), 1);
-            app->onUpdate = nullptr;
-        }
-
-        Profile kept;
-        ASSERT_TRUE(kept.Load(path));
-        EXPECT_EQ(kept.GetInt("score_level_bricks"), 1234);
-        EXPECT_EQ(kept.GetInt("game_current_level"), level);
-        Kivo::Buffer* stored = kept.GetBuffer(storedKey);
-        ASSERT_NE(stored, nullptr);
-        StoredGame game;
-        ASSERT_EQ(ReadStoredGame(*stored, side, game), StoredGameRead::Ok);
-        EXPECT_TRUE(*game.field == board);
-        Kivo::Buffer* progressBlob = kept.GetBuffer("game_progress");
-        ASSERT_NE(progressBlob, nullptr);
-        GameProgress progress;
-        int values = 0;
-        ASSERT_TRUE(ReadProgress(*progressBlob, progress, values));
-        EXPECT_NEAR(progress.timeLeft, timeLeft, 0.001);
-
-        HKEY key = nullptr;
-        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Olvane Studio\\Marrowfen", 0, KEY_READ, &key),
-                  ERROR_SUCCESS);
-        DWORD slot = 99, size = sizeof slot;
-        EXPECT_EQ(RegQueryValueExA(key, "UserProfile", nullptr, nullptr, reinterpret_cast<BYTE*>(&slot), &size),
-                  ERROR_SUCCESS);
-        EXPECT_EQ(slot, 0u);
-        RegCloseKey(key);
+    if (end == Close) {
+        run.Close();
+        ASSERT_TRUE(run.RunUntil([&] { return app->shutdown.load(); }));
+        delete run.app;
+        run.app = nullptr;
+    } else if (end == Lost) {
+        ASSERT_EQ(LoseDisplay(run), 1);
+        delete run.app;
+        run.app = nullptr;
+    } else {
+        ASSERT_EQ(LoseDisplay(run, false), 1);
+        app->onUpdate = nullptr;
     }
+
+    Profile kept;
+    ASSERT_TRUE(kept.Load(path));
+    EXPECT_EQ(kept.GetInt("score_level_bricks"), 1234);
+    EXPECT_EQ(kept.GetInt("game_current_level"), level);
+    Kivo::Buffer* stored = kept.GetBuffer(storedKey);
+    ASSERT_NE(stored, nullptr);
+    StoredGame game;
+    ASSERT_EQ(ReadStoredGame(*stored, side, game), StoredGameRead::Ok);
+    EXPECT_TRUE(*game.field == board);
+    Kivo::Buffer* progressBlob = kept.GetBuffer("game_progress");
+    ASSERT_NE(progressBlob, nullptr);
+    GameProgress progress;
+    int values = 0;
+    ASSERT_TRUE(ReadProgress(*progressBlob, progress, values));
+    EXPECT_NEAR(progress.timeLeft, timeLeft, 0.001);
+
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Olvane Studio\\Marrowfen", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    DWORD slot = 99, size = sizeof slot;
+    EXPECT_EQ(RegQueryValueExA(key, "UserProfile", nullptr, nullptr, reinterpret_cast<BYTE*>(&slot), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(slot, 0u);
+    RegCloseKey(key);
 }
+
+INSTANTIATE_TEST_SUITE_P(End, GameEndInPlay, testing::Values(Close, Lost, LostInsideAWait),
+                         [](const testing::TestParamInfo<End>& info) {
+                             return std::string(info.param == Close  ? "Close"
+                                                : info.param == Lost ? "Lost"
+                                                                     : "LostInsideAWait");
+                         });
 
 // The game's time, read by the action scripts, is the sum of the update
 // fractions while frames are paced.

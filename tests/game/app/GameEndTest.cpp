@@ -22,6 +22,7 @@
 #include "platform/win32/Messages.h"
 #include "platform/win32/Registry.h"
 
+#include <cctype>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -213,94 +215,118 @@ std::function<void(GameRun&, int&)> InProfiles(int button)
 
 // Every window the game's flow waits on, and the town's celebration after a
 // purchase (effects over the upgrade screen, no window; a board without
-// moves likewise only shows a text and shuffles): a close and a lost display
-// at the same moment keep the same, and what a close keeps is what the flow
-// does after the window (the level's points counted, the next level, the
-// stored board cleared).
-TEST(GameEnd, ALostDisplayUnderAWindowKeepsWhatACloseKeeps)
+// moves likewise only shows a text and shuffles).
+const std::vector<Case>& WindowCases()
 {
-    const std::map<std::string, int> levelWon = { { "game_current_level", 0 }, { "score_total", 0 },
-                                                  { "score_level_bricks", 1234 } };
-    std::map<std::string, int> bonusGame = levelWon;
-    bonusGame["score_level_bonusgame"] = 100;
-    const Case cases[] = {
-        { "level completed", Start::Play, levelWon, InPlay(WinLevel), WindowUp<WindowLevelCompleted1>,
-          { { "game_current_level", 1 }, { "score_total", 1234 }, { "score_level_bricks", 0 } }, false },
-        { "bonus game completed", Start::Play, bonusGame, InPlay(WinLevel), WindowUp<WindowLevelCompleted2>,
-          { { "game_current_level", 1 }, { "score_total", 1334 }, { "score_level_bricks", 0 },
-            { "score_level_bonusgame", 0 } },
-          std::nullopt },
-        { "time's up", Start::Play, levelWon, InPlay(RunOutOfTime), WindowUp<WindowMessage>,
-          { { "game_current_level", 0 }, { "score_total", 0 }, { "score_level_bricks", 0 } }, true },
-        { "time's up in a bonus game", Start::Play, bonusGame, InPlay(RunOutOfTime), WindowUp<WindowMessage>,
-          { { "game_current_level", 1 }, { "score_total", 0 }, { "score_level_bricks", 0 },
-            { "score_level_bonusgame", 0 } },
-          std::nullopt },
-        { "pause", Start::Play, levelWon,
-          [](GameRun& run, int& stage) {
-              if (stage++ == 0)
-                  run.Key(VK_ESCAPE);
-          },
-          WindowUp<WindowPause>, { { "game_current_level", 0 }, { "score_level_bricks", 1234 } }, true },
-        { "new profile from the menu", Start::MenuWithoutPlayer, {},
-          [](GameRun& run, int& stage) {
-              if (stage++ == 0) {
+    static const std::vector<Case> cases = [] {
+        const std::map<std::string, int> levelWon = { { "game_current_level", 0 }, { "score_total", 0 },
+                                                      { "score_level_bricks", 1234 } };
+        std::map<std::string, int> bonusGame = levelWon;
+        bonusGame["score_level_bonusgame"] = 100;
+        return std::vector<Case> {
+            { "level completed", Start::Play, levelWon, InPlay(WinLevel), WindowUp<WindowLevelCompleted1>,
+              { { "game_current_level", 1 }, { "score_total", 1234 }, { "score_level_bricks", 0 } }, false },
+            { "bonus game completed", Start::Play, bonusGame, InPlay(WinLevel), WindowUp<WindowLevelCompleted2>,
+              { { "game_current_level", 1 }, { "score_total", 1334 }, { "score_level_bricks", 0 },
+                { "score_level_bonusgame", 0 } },
+              std::nullopt },
+            { "time's up", Start::Play, levelWon, InPlay(RunOutOfTime), WindowUp<WindowMessage>,
+              { { "game_current_level", 0 }, { "score_total", 0 }, { "score_level_bricks", 0 } }, true },
+            { "time's up in a bonus game", Start::Play, bonusGame, InPlay(RunOutOfTime), WindowUp<WindowMessage>,
+              { { "game_current_level", 1 }, { "score_total", 0 }, { "score_level_bricks", 0 },
+                { "score_level_bonusgame", 0 } },
+              std::nullopt },
+            { "pause", Start::Play, levelWon,
+              [](GameRun& run, int& stage) {
+                  if (stage++ == 0)
+                      run.Key(VK_ESCAPE);
+              },
+              WindowUp<WindowPause>, { { "game_current_level", 0 }, { "score_level_bricks", 1234 } }, true },
+            { "new profile from the menu", Start::MenuWithoutPlayer, {},
+              [](GameRun& run, int& stage) {
+                  if (stage++ == 0) {
+                      run.Key(VK_RETURN);
+                      run.Type("anna");
+                  }
+              },
+              [](TestGameApp* app) {
+                  return WindowUp<WindowNewProfile>(app) && WindowNewProfile::Existing()->GetUserName() == "ANNA";
+              },
+              {}, std::nullopt },
+            { "new profile from the profiles", Start::Menu, {}, InProfiles(2), WindowUp<WindowNewProfile>,
+              {}, std::nullopt },
+            { "deleting a profile", Start::Menu, {}, InProfiles(6), WindowUp<WindowConfirm>, {}, std::nullopt },
+            { "starting the town again", Start::Menu, {},
+              [](GameRun& run, int& stage) {
+                  if (stage++ != 0)
+                      return;
+                  for (int b = 0; b < Town::kBuildingCount; ++b)
+                      Town::SetBought(b);
                   run.Key(VK_RETURN);
-                  run.Type("anna");
-              }
-          },
-          [](TestGameApp* app) {
-              return WindowUp<WindowNewProfile>(app) && WindowNewProfile::Existing()->GetUserName() == "ANNA";
-          },
-          {}, std::nullopt },
-        { "new profile from the profiles", Start::Menu, {}, InProfiles(2), WindowUp<WindowNewProfile>,
-          {}, std::nullopt },
-        { "deleting a profile", Start::Menu, {}, InProfiles(6), WindowUp<WindowConfirm>, {}, std::nullopt },
-        { "starting the town again", Start::Menu, {},
-          [](GameRun& run, int& stage) {
-              if (stage++ != 0)
-                  return;
-              for (int b = 0; b < Town::kBuildingCount; ++b)
-                  Town::SetBought(b);
-              run.Key(VK_RETURN);
-          },
-          WindowUp<WindowConfirm>, {}, std::nullopt },
-        { "town celebration", Start::Menu, { { "score_total", 100000 } },
-          [](GameRun& run, int& stage) {
-              GameStateManager* states = run.app->stateManager;
-              if (stage == 0) {
-                  stage = 1;
-                  states->ChangeState(states->FindState("UpgradeScreen"));
-              } else if (TopState(run.app) == states->FindState("UpgradeScreen") && ++stage == 200) {
-                  static_cast<UpgradeScreen*>(TopState(run.app))->ButtonDepress(UpgradeScreen::kFirstBuyId);
-              }
-          },
-          [](TestGameApp*) { return Town::IsBought(0); }, {}, std::nullopt },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Kept closed, lost;
-        bool endedAtOnce = false;
-        ASSERT_NO_FATAL_FAILURE(RunCase(c, End::Close, closed, endedAtOnce));
-        ASSERT_NO_FATAL_FAILURE(RunCase(c, End::Lost, lost, endedAtOnce));
-        EXPECT_EQ(lost.profile, closed.profile);
-        EXPECT_EQ(lost.ints, closed.ints);
-        EXPECT_EQ(lost.strings, closed.strings);
-        for (const auto& [key, blob] : closed.blobs)
-            EXPECT_TRUE(lost.blobs.count(key) && lost.blobs.at(key) == blob) << key;
-        for (const auto& [key, blob] : lost.blobs)
-            EXPECT_TRUE(closed.blobs.count(key)) << key;
-        EXPECT_EQ(lost.settings, closed.settings);
-
-        for (const auto& [key, value] : c.kept)
-            EXPECT_EQ(closed.ints[key], value) << key;
-        if (c.boardKept) {
-            EXPECT_EQ(BoardStored(closed), *c.boardKept);
-        }
-        // The application left behind holds the game's singletons: no
-        // further run can start in this process.
-        ASSERT_FALSE(endedAtOnce) << "the lost display ended the process at once under the window";
-    }
+              },
+              WindowUp<WindowConfirm>, {}, std::nullopt },
+            { "town celebration", Start::Menu, { { "score_total", 100000 } },
+              [](GameRun& run, int& stage) {
+                  GameStateManager* states = run.app->stateManager;
+                  if (stage == 0) {
+                      stage = 1;
+                      states->ChangeState(states->FindState("UpgradeScreen"));
+                  } else if (TopState(run.app) == states->FindState("UpgradeScreen") && ++stage == 200) {
+                      static_cast<UpgradeScreen*>(TopState(run.app))->ButtonDepress(UpgradeScreen::kFirstBuyId);
+                  }
+              },
+              [](TestGameApp*) { return Town::IsBought(0); }, {}, std::nullopt },
+        };
+    }();
+    return cases;
 }
+
+// A close and a lost display at the same moment keep the same, and what a
+// close keeps is what the flow does after the window (the level's points
+// counted, the next level, the stored board cleared). One case a test: each
+// plays two whole games, and they run side by side.
+class GameEndUnderAWindow : public testing::TestWithParam<size_t> {};
+
+TEST_P(GameEndUnderAWindow, ALostDisplayKeepsWhatACloseKeeps)
+{
+    const Case& c = WindowCases()[GetParam()];
+    Kept closed, lost;
+    bool endedAtOnce = false;
+    ASSERT_NO_FATAL_FAILURE(RunCase(c, End::Close, closed, endedAtOnce));
+    ASSERT_NO_FATAL_FAILURE(RunCase(c, End::Lost, lost, endedAtOnce));
+    EXPECT_EQ(lost.profile, closed.profile);
+    EXPECT_EQ(lost.ints, closed.ints);
+    EXPECT_EQ(lost.strings, closed.strings);
+    for (const auto& [key, blob] : closed.blobs)
+        EXPECT_TRUE(lost.blobs.count(key) && lost.blobs.at(key) == blob) << key;
+    for (const auto& [key, blob] : lost.blobs)
+        EXPECT_TRUE(closed.blobs.count(key)) << key;
+    EXPECT_EQ(lost.settings, closed.settings);
+
+    for (const auto& [key, value] : c.kept)
+        EXPECT_EQ(closed.ints[key], value) << key;
+    if (c.boardKept) {
+        EXPECT_EQ(BoardStored(closed), *c.boardKept);
+    }
+    EXPECT_FALSE(endedAtOnce) << "the lost display ended the process at once under the window";
+}
+
+// The case's name in CamelCase: "time's up" gives "TimesUp".
+std::string CaseName(const testing::TestParamInfo<size_t>& info)
+{
+    std::string name;
+    bool upper = true;
+    for (const char* p = WindowCases()[info.param].name; *p; ++p) {
+        if (*p == ' ') {
+            upper = true;
+        } else if (std::isalnum(static_cast<unsigned char>(*p))) {
+            name += upper ? char(std::toupper(static_cast<unsigned char>(*p))) : *p;
+            upper = false;
+        }
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, GameEndUnderAWindow, testing::Range<size_t>(0, WindowCases().size()), CaseName);
 
 } // namespace
