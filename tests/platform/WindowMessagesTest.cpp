@@ -520,7 +520,8 @@ TEST(Shell, AStartedProgramStartsWithTheDefaultSignalHandling)
     sigaddset(&block, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &block, &mask);
 
-    const auto r = reinterpret_cast<uintptr_t>(ShellExecuteA(nullptr, "open", "https://example.com", nullptr, nullptr, 1));
+    const auto r =
+        reinterpret_cast<uintptr_t>(ShellExecuteA(nullptr, "open", "https://example.com", nullptr, nullptr, 1));
 
     pthread_sigmask(SIG_SETMASK, &mask, nullptr);
     sigaction(SIGPIPE, &before, nullptr);
