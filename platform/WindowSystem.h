@@ -154,13 +154,14 @@ public:
 // and the program goes down as a close takes it down; the notice inbox
 // goes, and when the program ends (exit, or a return from main) the process
 // ends with code 1, without the clean-up of exit, which would take the
-// window down over the dead connection.
+// window down over the dead connection (settings whose write failed get
+// the last try that exit gives them).
 void WindowSystemLost();
 // The same from a call that cannot return: its library would wait for the
 // dead server for ever. The windows hear that the session ends with the
 // process made to end right after (ENDSESSION_CRITICAL in lParam), where a
 // program saves what needs no display, and the process ends with code 1 at
-// once.
+// once, as above.
 [[noreturn]] void WindowSystemLostNow();
 // True once the connection was lost (until ResetWindows).
 bool WindowSystemIsLost();

@@ -47,6 +47,10 @@ struct OpenKey {
 
 const char kRoot[] = "HKEY_CURRENT_USER";
 
+// Set as the store goes among the exit handlers, after its last try: an
+// exit handler registered before the store was made runs after that.
+bool gStoreGone = false;
+
 class Store {
 public:
     std::mutex mutex;
@@ -59,6 +63,7 @@ public:
     {
         if (mUnwritten)
             Write();
+        gStoreGone = true;
     }
 
     void UseMemory(bool memory)
@@ -386,6 +391,16 @@ RegistryBatch::~RegistryBatch()
     Store& s = TheStore();
     std::lock_guard lock(s.mutex);
     if (--s.batches == 0 && s.Unwritten())
+        s.Write();
+}
+
+void WriteUnwrittenRegistry()
+{
+    if (gStoreGone)
+        return;
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    if (s.Unwritten())
         s.Write();
 }
 

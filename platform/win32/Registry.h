@@ -68,7 +68,8 @@ std::string RegistryFilePath();
 // While one lives (on any thread), changes are kept in memory and read back
 // at once; the outermost batch writes them in one go as it ends. Should the
 // write fail, they stay in memory and go with the next write. Changes still
-// unwritten when the process exits normally are written then.
+// unwritten when the process exits normally, or ends on a lost display
+// (WriteUnwrittenRegistry), are written then.
 class RegistryBatch {
 public:
     RegistryBatch();
@@ -76,5 +77,10 @@ public:
     RegistryBatch(const RegistryBatch&) = delete;
     RegistryBatch& operator=(const RegistryBatch&) = delete;
 };
+
+// Writes the changes still unwritten (a write that failed, a batch still
+// open) now, for an end of the process that skips exit's handlers, where
+// the store's own last try at exit would not run.
+void WriteUnwrittenRegistry();
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/win32/WindowState.h"
 
 #include "platform/Backend.h"
+#include "platform/win32/Registry.h"
 
 #include <algorithm>
 #include <atomic>
@@ -149,16 +150,23 @@ void (*gLostExit)(int) = nullptr;
 // A lost connection ends the process with code 1 when the program ends.
 std::atomic<bool> gEndsLost { false };
 
-// At the program's end (exit, or a return from main), after a lost
-// connection: code 1, and none of exit's clean-up, which would take the
-// windows down over the dead connection. Registered after the window
-// system was made, so it runs before that is destroyed.
-void EndLostRun()
+// Code 1, and none of exit's clean-up, which would take the windows down
+// over the dead connection; what a normal exit still writes (settings whose
+// write failed) is written first.
+[[noreturn]] void EndLost()
 {
-    if (!gEndsLost)
-        return;
+    WriteUnwrittenRegistry();
     std::fflush(nullptr);
     _exit(1);
+}
+
+// At the program's end (exit, or a return from main), after a lost
+// connection. Registered after the window system was made, so it runs
+// before that is destroyed.
+void EndLostRun()
+{
+    if (gEndsLost)
+        EndLost();
 }
 
 // Marks the connection lost and has every window hear that the session
@@ -199,8 +207,7 @@ void WindowSystemLostNow()
     LoseWindowSystem(true);
     if (gLostExit)
         gLostExit(1);
-    std::fflush(nullptr);
-    _exit(1);
+    EndLost();
 }
 
 bool WindowSystemIsLost()

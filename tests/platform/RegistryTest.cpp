@@ -1,4 +1,5 @@
 #include "platform/Backend.h"
+#include "platform/WindowSystem.h"
 #include "platform/win32/Registry.h"
 #include "tests/support/TempDir.h"
 
@@ -328,6 +329,48 @@ TEST(RegistryFile, AnUnwritableFolderAtExitEndsCleanlyWithOneWarning)
     const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
     EXPECT_EQ(said, "Settings not saved: cannot write " + dir.Path() + "/config/kivo/registry.ini (Not a directory)\n");
+}
+
+// A process that ends on a lost display skips exit's clean-up, not the last
+// try at settings whose write failed: found in a call that returns (the
+// program then exits) and in one that cannot (the process ends at once).
+TEST(RegistryFile, SettingsNotWrittenAtABatchEndAreWrittenWhenALostDisplayEndsTheProcess)
+{
+    for (const bool canReturn : { true, false }) {
+        SCOPED_TRACE(canReturn ? "returns" : "cannot return");
+        testsupport::TempDir dir;
+        const std::string blocker = dir.Write("config/kivo", "x");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            setenv("XDG_CONFIG_HOME", (dir.Path() + "/config").c_str(), 1);
+            if (!std::freopen((dir.Path() + "/stderr.txt").c_str(), "w", stderr))
+                _exit(2);
+            platform::UseMemoryRegistry(false);
+            {
+                platform::RegistryBatch batch;
+                HKEY key = nullptr;
+                RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Test", 0, const_cast<LPSTR>("Key"),
+                    REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+                const DWORD seven = 7;
+                RegSetValueExA(key, "Value", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&seven), sizeof seven);
+                RegCloseKey(key);
+            }
+            // The folder can be made now; nothing but the end of the run
+            // writes again.
+            std::filesystem::remove(blocker);
+            if (!canReturn)
+                platform::WindowSystemLostNow();
+            platform::WindowSystemLost();
+            std::exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+        std::ifstream in(dir.Path() + "/config/kivo/registry.ini");
+        const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(kept.find("\"Value\"=dword:00000007"), std::string::npos) << kept;
+    }
 }
 
 } // namespace

@@ -13,12 +13,16 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/WindowEvents.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -495,6 +499,42 @@ TEST(Shell, OnlyWebAddressesAreOpenedAndWithoutAShell)
         }
     }
     platform::SetLauncher(nullptr);
+}
+
+// A program started for the player (xdg-open) starts with SIGPIPE at its
+// default and no signal blocked, whatever this process ignores and blocks.
+TEST(Shell, AStartedProgramStartsWithTheDefaultSignalHandling)
+{
+    testsupport::TempDir dir;
+    const std::string opener =
+        dir.Write("bin/xdg-open", "#!/bin/sh\nexec cat /proc/self/status >'" + dir / "status" + "'\n");
+    ASSERT_EQ(chmod(opener.c_str(), 0755), 0);
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path ? path : "";
+    setenv("PATH", (dir / "bin:" + savedPath).c_str(), 1);
+    struct sigaction ignore {}, before {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &before);
+    sigset_t block, mask;
+    sigemptyset(&block);
+    sigaddset(&block, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &block, &mask);
+
+    const auto r =
+        reinterpret_cast<uintptr_t>(ShellExecuteA(nullptr, "open", "https://example.com", nullptr, nullptr, 1));
+
+    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+    sigaction(SIGPIPE, &before, nullptr);
+    setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_GT(r, 32u);
+    std::ifstream in(dir / "status");
+    std::map<std::string, unsigned long long> sets;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("Sig", 0) == 0 && line.find(':') != std::string::npos)
+            sets[line.substr(0, line.find(':'))] = std::strtoull(line.c_str() + line.find(':') + 1, nullptr, 16);
+    ASSERT_EQ(sets.count("SigIgn"), 1u);
+    EXPECT_EQ(sets["SigIgn"] & (1ull << (SIGPIPE - 1)), 0u);
+    EXPECT_EQ(sets["SigBlk"], 0u);
 }
 
 // Whether another process that creates the named mutex is told it exists.

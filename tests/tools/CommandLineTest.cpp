@@ -53,7 +53,57 @@ TEST(ToolCommandLines, HelpSucceedsAndAWrongFlagIsAUsageError)
         Outcome wrong = RunTool(Tool(name), "--no-such-flag");
         EXPECT_EQ(wrong.code, 2);
         EXPECT_EQ(wrong.out, "");
-        EXPECT_NE(wrong.err.find(usage), std::string::npos) << wrong.err;
+        EXPECT_EQ(wrong.err.rfind(std::string(name) + ": unknown option --no-such-flag\n" + usage, 0), 0u)
+            << wrong.err;
+    }
+}
+
+// Every refusal names the argument or says what is missing, then gives the
+// usage; a number out of range says so, with the range.
+TEST(ToolCommandLines, EachToolNamesWhatItRefuses)
+{
+    struct Case {
+        const char* tool;
+        const char* args;
+        const char* says;
+    } cases[] = {
+        { "pakbuild", "-x out.pak a", "unknown option -x" },
+        { "pakbuild", "out.pak a -C", "-C needs a value" },
+        { "pakbuild", "-C .", "no OUTPUT.pak given" },
+        { "pakbuild", "out.pak", "no PATH to pack" },
+        { "datagen", "--bogus", "unknown option --bogus" },
+        { "datagen", "xml src", "a step, SOURCE and OUTPUT are needed" },
+        { "datagen", "xml src out more", "unexpected argument more" },
+        { "datagen", "bake src out", "unknown step bake" },
+        { "datagen_audio", "music", "a step and OUTPUT are needed" },
+        { "datagen_audio", "drums out", "unknown step drums" },
+        { "pyropack", "a.pyro -e b.xml", "unknown option -e" },
+        { "datacheck", "--rule", "--rule needs a rule's name" },
+        { "datacheck", "a b", "unexpected argument b" },
+        { "datacheck", "", "no FOLDER given" },
+        { "match3sim", "--seed abc", "--seed abc: the seed is a whole number from 0 to 4294967295" },
+        { "match3sim", "--seed 12x", "--seed 12x: the seed is a whole number" },
+        { "match3sim", "--seed -1", "--seed -1: out of range, the seed is from 0 to 4294967295" },
+        { "match3sim", "--seed 4294967296", "--seed 4294967296: out of range, the seed" },
+        { "match3sim", "--level abc", "--level abc: the level is a whole number from 1 to 2147483647" },
+        { "match3sim", "--level 0", "--level 0: out of range, the level is from 1 to 2147483647" },
+        { "match3sim", "--level 99999999999", "--level 99999999999: out of range, the level is from 1 to 2147483647" },
+        { "match3sim", "--level 99999999999999999999", "--level 99999999999999999999: out of range" },
+        { "match3sim", "--level -", "--level -: the level is a whole number" },
+        { "match3sim", "--mode foo", "--mode foo: the mode is swap, group or chain" },
+        { "match3sim", "--move-limit x", "--move-limit x: the move limit is a whole number from 1 to 2147483647" },
+        { "match3sim", "--move-limit 2147483648", "--move-limit 2147483648: out of range, the move limit" },
+        { "match3sim", "--moves --level", "--level needs a value" },
+        { "match3sim", "--board extra", "unknown argument extra" },
+        { "match3sim", "--bored", "unknown option --bored" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tool) + " " + c.args);
+        Outcome r = RunTool(Tool(c.tool), c.args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind(std::string(c.tool) + ": " + c.says, 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(std::string("\nusage: ") + c.tool + " "), std::string::npos) << r.err;
     }
 }
 
@@ -67,33 +117,9 @@ TEST(ToolCommandLines, DatacheckNamesTheRulesForAnUnknownOne)
     EXPECT_EQ(r.out, "") << "no rule ran";
 }
 
-TEST(ToolCommandLines, Match3simNamesTheArgumentItRefusesAndALevelItCannotLoad)
+// A level that cannot be loaded gives its error alone, no result.
+TEST(ToolCommandLines, Match3simGivesTheErrorOfALevelItCannotLoad)
 {
-    struct Case {
-        const char* args;
-        const char* says;
-    } cases[] = {
-        { "--seed abc", "--seed abc: the seed is a whole number from 0 to 4294967295" },
-        { "--seed 12x", "--seed 12x: the seed" },
-        { "--seed -1", "--seed -1: the seed" },
-        { "--seed 4294967296", "--seed 4294967296: the seed" },
-        { "--level abc", "--level abc: the level is a whole number from 1 up" },
-        { "--level 0", "--level 0: the level" },
-        { "--mode foo", "--mode foo: the mode is swap, group or chain" },
-        { "--move-limit x", "--move-limit x: the move limit is a whole number from 1 up" },
-        { "--move-limit 0", "--move-limit 0: the move limit" },
-        { "--moves --level", "--level needs a value" },
-        { "--board extra", "unknown argument extra" },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args);
-        Outcome r = RunTool(Tool("match3sim"), c.args);
-        EXPECT_EQ(r.code, 2);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err.rfind(std::string("match3sim: ") + c.says, 0), 0u) << r.err;
-        EXPECT_NE(r.err.find("usage: match3sim "), std::string::npos) << r.err;
-    }
-    // A level that cannot be loaded gives its error alone, no result.
     const struct {
         const char* args;
         std::string says;

@@ -7,29 +7,33 @@
 #include "tools/datacheck/Rules.h"
 
 #include <algorithm>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 
 int main(int argc, char** argv)
 {
-    const tools::Usage usage("usage: datacheck [--rule NAME] FOLDER\n"
+    const tools::Usage usage("datacheck", "[--rule NAME] FOLDER\n"
                              "FOLDER is the unpacked data set, the folder holding properties/, images/, sounds/...\n"
                              "(the build makes it as build/<config>/data/tree).\n");
     if (usage.Help(argc, argv))
         return 0;
     std::string only, root;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--rule") == 0 && i + 1 < argc && argv[i + 1][0] != '\0')
+        const std::string arg = argv[i];
+        if (arg == "--rule") {
+            if (i + 1 == argc || argv[i + 1][0] == '\0')
+                return usage.Error("--rule needs a rule's name");
             only = argv[++i];
-        else if (argv[i][0] == '-' || !root.empty())
-            return usage.Error();
+        } else if (arg[0] == '-')
+            return usage.Error("unknown option " + arg);
+        else if (!root.empty())
+            return usage.Error("unexpected argument " + arg + " (one FOLDER only)");
         else
-            root = argv[i];
+            root = arg;
     }
     if (root.empty())
-        return usage.Error();
+        return usage.Error("no FOLDER given");
     const auto& rules = datacheck::Rules();
     if (!only.empty() && std::none_of(rules.begin(), rules.end(), [&](const auto& r) { return only == r.name; })) {
         std::cerr << "datacheck: no rule named " << only << "; the rules are:\n";

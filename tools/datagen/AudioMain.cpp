@@ -13,11 +13,11 @@ using namespace datagen;
 
 int main(int argc, char** argv)
 {
-    const tools::Usage usage("usage: datagen_audio sounds|voices|music OUTPUT\n");
+    const tools::Usage usage("datagen_audio", "sounds|voices|music OUTPUT\n");
     if (usage.Help(argc, argv))
         return 0;
-    if (argc != 3)
-        return usage.Error();
+    if (const std::string wrong = tools::WrongArguments(argc, argv, 2, "a step and OUTPUT"); !wrong.empty())
+        return usage.Error(wrong);
     const std::string step = argv[1], out = argv[2], tree = out + "/tree";
     std::string error, manifest;
     bool ok;
@@ -29,10 +29,8 @@ int main(int argc, char** argv)
             && WriteFile(tree + "/properties/voice.xml", Manifest({{"Sounds", Defaults("voice") + manifest}}));
     else if (step == "music")
         ok = WriteMusic(tree, error);
-    else {
-        std::cerr << "datagen_audio: unknown step " << step << "\n";
-        return 2;
-    }
+    else
+        return usage.Error("unknown step " + step);
     if (!ok) {
         std::cerr << "datagen_audio " << step << ": " << error << "\n";
         return 1;

@@ -191,11 +191,11 @@ bool Sheets(const std::string& out, std::string& error)
 
 int main(int argc, char** argv)
 {
-    const tools::Usage usage("usage: datagen xml|images|fonts|pack|sheets SOURCE OUTPUT\n");
+    const tools::Usage usage("datagen", "xml|images|fonts|pack|sheets SOURCE OUTPUT\n");
     if (usage.Help(argc, argv))
         return 0;
-    if (argc != 4)
-        return usage.Error();
+    if (const std::string wrong = tools::WrongArguments(argc, argv, 3, "a step, SOURCE and OUTPUT"); !wrong.empty())
+        return usage.Error(wrong);
     const std::string step = argv[1], source = argv[2], out = argv[3], tree = out + "/tree";
     // The steps and what each reads from SOURCE, checked before anything is
     // written.
@@ -204,10 +204,8 @@ int main(int argc, char** argv)
         { "sheets", {} }
     };
     auto wanted = needs.find(step);
-    if (wanted == needs.end()) {
-        std::cerr << "datagen: unknown step " << step << "\n";
-        return usage.Error();
-    }
+    if (wanted == needs.end())
+        return usage.Error("unknown step " + step);
     for (const std::string& need : wanted->second) {
         std::error_code ec;
         if (!fs::exists(fs::path(source) / need, ec)) {

@@ -11,7 +11,10 @@
 #include "tools/Usage.h"
 #include "tools/match3sim/Sim.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -29,62 +32,66 @@ int ParseMode(const char* text)
     return 0;
 }
 
-// A whole decimal number that fits `out`; anything else is refused.
+// Reads `text`, a whole decimal number from `low` to `high`, into `out`;
+// otherwise says what is wrong with it: "" when nothing is.
 template <class T>
-bool ParseNumber(const char* text, T& out)
+std::string ReadNumber(const std::string& text, T low, T high, const char* what, T& out)
 {
-    const char* end = text + std::strlen(text);
-    auto [stop, error] = std::from_chars(text, end, out);
-    return error == std::errc() && stop == end && stop != text;
+    const size_t sign = !text.empty() && text[0] == '-';
+    const bool whole = text.size() > sign &&
+                       std::all_of(text.begin() + sign, text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const std::string range = std::to_string(low) + " to " + std::to_string(high);
+    if (!whole)
+        return std::string(what) + " is a whole number from " + range;
+    // Wider than every T: a number beyond it is out of range as well.
+    long long n = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), n).ec != std::errc() || n < low || n > high)
+        return "out of range, " + std::string(what) + " is from " + range;
+    out = static_cast<T>(n);
+    return "";
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const tools::Usage usage("usage: match3sim [--data DIR] [--level N] [--mode swap|group|chain] [--seed S]\n"
-                             "                 [--no-bonuses] [--moves] [--board] [--move-limit N]\n");
+    const tools::Usage usage("match3sim", "[--data DIR] [--level N] [--mode swap|group|chain] [--seed S]\n"
+                                          "                 [--no-bonuses] [--moves] [--board] [--move-limit N]\n");
     if (usage.Help(argc, argv))
         return 0;
     std::string data = MATCH3SIM_DATA_DIR;
     match3sim::Options options;
     bool board = false;
-    // Names the argument the tool cannot use and why, then gives the usage.
-    auto refuse = [&](const std::string& why) {
-        std::fprintf(stderr, "match3sim: %s\n", why.c_str());
-        return usage.Error();
-    };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool takesValue = arg == "--data" || arg == "--level" || arg == "--mode" || arg == "--seed" ||
                                 arg == "--move-limit";
         if (takesValue && i + 1 == argc)
-            return refuse(arg + " needs a value");
+            return usage.Error(arg + " needs a value");
         const std::string value = takesValue ? argv[++i] : "";
-        const std::string given = arg + " " + value + ": ";
+        std::string wrong;
         if (arg == "--data")
             data = value;
-        else if (arg == "--level") {
-            if (!ParseNumber(value.c_str(), options.level) || options.level < 1)
-                return refuse(given + "the level is a whole number from 1 up");
-        } else if (arg == "--mode") {
+        else if (arg == "--level")
+            wrong = ReadNumber(value, 1, INT_MAX, "the level", options.level);
+        else if (arg == "--mode") {
             options.mode = ParseMode(value.c_str());
             if (options.mode == 0)
-                return refuse(given + "the mode is swap, group or chain (or 1, 2, 3)");
-        } else if (arg == "--seed") {
-            if (!ParseNumber(value.c_str(), options.seed))
-                return refuse(given + "the seed is a whole number from 0 to 4294967295");
-        } else if (arg == "--move-limit") {
-            if (!ParseNumber(value.c_str(), options.moveLimit) || options.moveLimit < 1)
-                return refuse(given + "the move limit is a whole number from 1 up");
-        } else if (arg == "--no-bonuses")
+                wrong = "the mode is swap, group or chain (or 1, 2, 3)";
+        } else if (arg == "--seed")
+            wrong = ReadNumber<uint32_t>(value, 0, UINT32_MAX, "the seed", options.seed);
+        else if (arg == "--move-limit")
+            wrong = ReadNumber(value, 1, INT_MAX, "the move limit", options.moveLimit);
+        else if (arg == "--no-bonuses")
             options.useBonuses = false;
         else if (arg == "--moves")
             options.logMoves = true;
         else if (arg == "--board")
             board = true;
         else
-            return refuse("unknown argument " + arg);
+            return usage.Error((arg.size() > 1 && arg[0] == '-' ? "unknown option " : "unknown argument ") + arg);
+        if (!wrong.empty())
+            return usage.Error(arg + " " + value + ": " + wrong);
     }
     match3sim::Result r = match3sim::PlayLevel(data, options);
     // A level that could not be loaded was never played: no result.

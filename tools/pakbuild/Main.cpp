@@ -7,23 +7,25 @@
 #include "tools/pakbuild/PakWriter.h"
 
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv)
 {
-    const tools::Usage usage("usage: pakbuild [-C ROOT] [-l LIST] OUTPUT.pak [PATH...]\n");
+    const tools::Usage usage("pakbuild", "[-C ROOT] [-l LIST] OUTPUT.pak [PATH...]\n");
     if (usage.Help(argc, argv))
         return 0;
     std::string root;
     std::string output;
     std::vector<std::string> paths;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-C") == 0 && i + 1 < argc) {
+        const std::string arg = argv[i];
+        if ((arg == "-C" || arg == "-l") && i + 1 == argc)
+            return usage.Error(arg + " needs a value");
+        if (arg == "-C") {
             root = argv[++i];
-        } else if (std::strcmp(argv[i], "-l") == 0 && i + 1 < argc) {
+        } else if (arg == "-l") {
             std::ifstream list(argv[++i]);
             if (!list) {
                 std::fprintf(stderr, "pakbuild: cannot read the list '%s'\n", argv[i]);
@@ -35,16 +37,18 @@ int main(int argc, char** argv)
                 if (!line.empty())
                     paths.push_back(line);
             }
-        } else if (argv[i][0] == '-' && argv[i][1] != 0) {
-            return usage.Error();
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return usage.Error("unknown option " + arg);
         } else if (output.empty()) {
-            output = argv[i];
+            output = arg;
         } else {
-            paths.push_back(argv[i]);
+            paths.push_back(arg);
         }
     }
-    if (output.empty() || paths.empty())
-        return usage.Error();
+    if (output.empty())
+        return usage.Error("no OUTPUT.pak given");
+    if (paths.empty())
+        return usage.Error("no PATH to pack");
 
     std::vector<pakbuild::PakEntry> entries;
     std::string error;

@@ -42,11 +42,12 @@ int Fail(const std::string& message)
 
 int main(int argc, char** argv)
 {
-    const tools::Usage usage("usage: pyropack OUTPUT.pyro EMITTERS.xml TEXTURES.xml\n");
+    const tools::Usage usage("pyropack", "OUTPUT.pyro EMITTERS.xml TEXTURES.xml\n");
     if (usage.Help(argc, argv))
         return 0;
-    if (argc != 4)
-        return usage.Error();
+    if (const std::string wrong = tools::WrongArguments(argc, argv, 3, "OUTPUT.pyro, EMITTERS.xml and TEXTURES.xml");
+        !wrong.empty())
+        return usage.Error(wrong);
     const std::string output = argv[1], emittersPath = argv[2], texturesPath = argv[3];
     std::string xml;
     if (!ReadText(emittersPath, xml))
