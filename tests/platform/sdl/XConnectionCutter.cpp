@@ -84,20 +84,20 @@ XConnectionCutter::XConnectionCutter(const std::string& display) : server_("/tmp
 {
     if (pipe2(wake_, O_CLOEXEC) != 0)
         return;
-    // Over TCP on the loopback address: a display's Unix socket has a number
-    // an X server may take, and no X server here listens on TCP. The first
-    // free port of a hundred past any display in use.
+    // Over TCP on the loopback address, as display 500 to 599 (ports 6500
+    // to 6599): a Unix socket would take a display number that an X server
+    // may want, and no X server here listens on TCP.
     listening_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    for (int number = 500; listening_ >= 0 && number < 600 && path_.empty(); ++number) {
+    for (int number = 500; listening_ >= 0 && number < 600 && display_.empty(); ++number) {
         sockaddr_in address {};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = htons(uint16_t(6000 + number));
         if (bind(listening_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
-            path_ = "127.0.0.1:" + std::to_string(number);
+            display_ = "127.0.0.1:" + std::to_string(number);
     }
-    if (path_.empty() || listen(listening_, 8) != 0) {
-        path_.clear();
+    if (display_.empty() || listen(listening_, 8) != 0) {
+        display_.clear();
         return;
     }
     passing_ = std::thread([this] { Pass(); });

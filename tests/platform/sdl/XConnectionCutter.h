@@ -6,7 +6,6 @@
 // would if the server ended right then.
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -22,7 +21,7 @@ public:
 
     // What a client puts in DISPLAY to connect through here; empty when no
     // socket could be made.
-    const std::string& Display() const { return path_; }
+    const std::string& Display() const { return display_; }
     // From now on, the first request with the major opcode `opcode` cuts.
     void ArmAt(uint8_t opcode) { armed_ = opcode; }
     bool Cut() const { return cut_; }
@@ -31,7 +30,7 @@ private:
     void Pass();
 
     std::string server_;
-    std::string path_;
+    std::string display_;
     int listening_ = -1;
     int wake_[2] = { -1, -1 };
     std::atomic<int> armed_ { -1 };
