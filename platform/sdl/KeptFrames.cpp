@@ -4,35 +4,108 @@
 #include "platform/win32/Registry.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace platform {
 namespace {
 
 // A side wider than this is no frame.
-constexpr int kMostSide = 64;
+constexpr long kMostSide = 64;
+// The lines of many window managers take a few kilobytes; a larger file is
+// not one this program wrote.
+constexpr size_t kMostBytes = 64 * 1024;
 
 struct Line {
     FrameExtents frame;
     std::string manager;
 };
 
-std::optional<Line> Parse(const std::string& text)
+// The file's lines, a line's closing CR dropped (a file edited elsewhere);
+// none when it is missing, larger than kMostBytes, or no regular file: it is
+// opened without waiting for a writer (a FIFO) and never read otherwise (a
+// device such as /dev/zero has no end).
+std::vector<std::string> ReadLines(const std::string& path)
 {
-    std::istringstream fields(text);
-    Line line;
-    FrameExtents& f = line.frame;
-    if (!(fields >> f.left >> f.top >> f.right >> f.bottom) || !std::getline(fields >> std::ws, line.manager) ||
-        line.manager.empty())
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
         return {};
-    if (std::min({ f.left, f.top, f.right, f.bottom }) < 0 || std::max({ f.left, f.top, f.right, f.bottom }) > kMostSide)
+    std::string text;
+    struct stat st {};
+    bool whole = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    char buffer[4096];
+    while (whole && text.size() <= kMostBytes) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got == 0)
+            break;
+        if (got < 0)
+            whole = errno == EINTR;
+        else
+            text.append(buffer, size_t(got));
+    }
+    close(fd);
+    std::vector<std::string> lines;
+    if (!whole || text.size() > kMostBytes)
+        return lines;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        at = end + 1;
+    }
+    return lines;
+}
+
+// Four sides in decimal digits, each followed by one blank, then the name:
+// the rest of the line, whatever bytes it holds.
+std::optional<Line> Parse(std::string_view text)
+{
+    long sides[4] = {};
+    size_t at = 0;
+    for (long& side : sides) {
+        const size_t start = at;
+        // Past the bound a side only needs to stay past it.
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+            side = std::min(side * 10 + (text[at++] - '0'), kMostSide + 1);
+        if (at == start || at == text.size() || text[at++] != ' ')
+            return {};
+    }
+    const std::optional<FrameExtents> frame = FrameOf(sides[0], sides[1], sides[2], sides[3]);
+    if (!frame || at == text.size())
         return {};
-    return line;
+    return Line { *frame, std::string(text.substr(at)) };
+}
+
+std::string Format(const Line& line)
+{
+    const FrameExtents& f = line.frame;
+    return std::to_string(f.left) + " " + std::to_string(f.top) + " " + std::to_string(f.right) + " " +
+           std::to_string(f.bottom) + " " + line.manager + "\n";
+}
+
+bool Same(const FrameExtents& a, const FrameExtents& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 } // namespace
+
+std::optional<FrameExtents> FrameOf(long left, long top, long right, long bottom)
+{
+    for (const long side : { left, top, right, bottom })
+        if (side < 0 || side > kMostSide)
+            return {};
+    return FrameExtents { int(left), int(top), int(right), int(bottom) };
+}
 
 std::string KeptFramesPath()
 {
@@ -43,8 +116,7 @@ std::optional<FrameExtents> KeptFrame(const std::string& path, const std::string
 {
     if (manager.empty())
         return {};
-    std::ifstream in(path);
-    for (std::string text; std::getline(in, text);)
+    for (const std::string& text : ReadLines(path))
         if (const std::optional<Line> line = Parse(text); line && line->manager == manager)
             return line->frame;
     return {};
@@ -52,21 +124,26 @@ std::optional<FrameExtents> KeptFrame(const std::string& path, const std::string
 
 void KeepFrame(const std::string& path, const std::string& manager, const FrameExtents& frame)
 {
-    if (manager.empty() || manager.find('\n') != std::string::npos)
-        return;
-    if (const std::optional<FrameExtents> kept = KeptFrame(path, manager);
-        kept && kept->left == frame.left && kept->top == frame.top && kept->right == frame.right &&
-        kept->bottom == frame.bottom)
+    // The reader ends a line at a line feed, and drops a CR before it.
+    if (manager.empty() || manager.find('\n') != std::string::npos || manager.back() == '\r' ||
+        !FrameOf(frame.left, frame.top, frame.right, frame.bottom))
         return;
     std::string lines;
-    {
-        std::ifstream in(path);
-        for (std::string text; std::getline(in, text);)
-            if (const std::optional<Line> line = Parse(text); line && line->manager != manager)
-                lines += text + "\n";
+    bool found = false;
+    for (const std::string& text : ReadLines(path)) {
+        const std::optional<Line> line = Parse(text);
+        if (!line)
+            continue;
+        if (line->manager != manager) {
+            lines += Format(*line);
+            continue;
+        }
+        // The first of the manager's lines is the one read.
+        if (!found && Same(line->frame, frame))
+            return;
+        found = true;
     }
-    lines += std::to_string(frame.left) + " " + std::to_string(frame.top) + " " + std::to_string(frame.right) + " " +
-             std::to_string(frame.bottom) + " " + manager + "\n";
+    lines += Format({ frame, manager });
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     ReplaceFile(path, lines.data(), lines.size());

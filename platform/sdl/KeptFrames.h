@@ -3,7 +3,8 @@
 // frame before it frames a window: weston 10), kept for the next run by the
 // window manager's name, so that a run opening its window at a kept place
 // is given the frame the window will have and places it whole. One line per
-// window manager: left, top, right and bottom, then the name.
+// window manager: left, top, right and bottom, each followed by one blank,
+// then the name to the end of the line, byte for byte.
 #include "platform/WindowSystem.h"
 
 #include <optional>
@@ -11,13 +12,19 @@
 
 namespace platform {
 
+// A frame of these sides; none where a side is below zero or wider than a
+// frame is (the word of a window manager, or of the file, that is no frame).
+std::optional<FrameExtents> FrameOf(long left, long top, long right, long bottom);
+
 // The file beside the registry's.
 std::string KeptFramesPath();
 // The frame kept in `path` for `manager`; none for an empty name, a missing
-// file, or a line that is damaged or holds a side wider than a frame is.
+// file or one that is no regular file or is larger than the frames of many
+// window managers take, or a line that is damaged or holds no frame.
 std::optional<FrameExtents> KeptFrame(const std::string& path, const std::string& manager);
 // Keeps `frame` for `manager` in `path` (replaced whole), with the other
-// window managers' lines.
+// window managers' lines. Nothing is kept for a name that could not be read
+// back as it is (empty, or holding a line break) or for no frame.
 void KeepFrame(const std::string& path, const std::string& manager, const FrameExtents& frame);
 
 } // namespace platform

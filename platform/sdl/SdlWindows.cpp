@@ -401,12 +401,14 @@ public:
             SDL_SetClipboardText(text.c_str());
     }
 
+    // SDL's X11 driver waits up to a second for the selection's owner,
+    // taking the server's events meanwhile.
     std::string GetClipboard() override
     {
-        if (!Start() || !SDL_HasClipboardText())
+        char* text = nullptr;
+        if (!Start() || !TakingEvents([&] { text = SDL_GetClipboardText(); }) || !text)
             return {};
-        char* text = SDL_GetClipboardText();
-        std::string out = text ? text : "";
+        std::string out = text;
         SDL_free(text);
         return out;
     }
@@ -728,13 +730,13 @@ private:
     // Runs on the thread whose Xlib call failed, the main thread (the only
     // one that calls the window system), possibly deep inside SDL with
     // Xlib's lock on the display held: nothing here may call Xlib or SDL's
-    // video functions. While SDL takes its events it goes back to PollSdl.
-    // Elsewhere, where the connection's exit handler returns, this returns
-    // as well: the failed call returns to SDL and SDL to the program, which
-    // goes down as a close takes it down. It cannot return inside a call
-    // that waits for the server's events (SDL waits so while it shows,
-    // hides or takes down a window, and Xlib would wait there for ever), or
-    // on a connection whose exit handler ends the process.
+    // video functions. While SDL takes its events it goes back to
+    // TakingEvents. Elsewhere, where the connection's exit handler returns,
+    // this returns as well: the failed call returns to SDL and SDL to the
+    // program, which goes down as a close takes it down. It cannot return
+    // inside a call that waits for the server's events (SDL waits so while
+    // it shows, hides or takes down a window, and Xlib would wait there for
+    // ever), or on a connection whose exit handler ends the process.
     static int ConnectionLost(Display* display)
     {
         // A process SDL forked (a message box shown from a child) has its
@@ -751,8 +753,8 @@ private:
             windows->gone_ = true;
         if (!windows || windows->waiting_)
             WindowSystemLostNow();
-        if (windows->polling_)
-            siglongjmp(windows->pollJump_, 1);
+        if (windows->taking_)
+            siglongjmp(windows->takingJump_, 1);
         if (display != windows->exitHandled_)
             WindowSystemLostNow();
         WindowSystemLost();
@@ -790,24 +792,34 @@ private:
     }
 #endif
 
-    // SDL's next event; false when none waits, or when the connection
-    // failed in the taking. SDL goes on with the events it holds after a
-    // failed call returns, and some of their handling takes the failed
-    // replies for answers (a null keyboard map after a focus event): where
-    // the connection fails while SDL takes its events, ConnectionLost comes
-    // back here instead, leaving SDL and Xlib as they stood, and neither is
-    // called again. No frame between here and there has anything to undo.
-    bool PollSdl(SDL_Event& ev)
+    // Runs `call`, in which SDL takes the X server's events (its poll, its
+    // wait for a clipboard's owner); false when the connection failed in
+    // it. SDL goes on with the events it holds after a failed call returns,
+    // and some of their handling takes the failed replies for answers (a
+    // null modifier map after a focus event): where the connection fails
+    // while SDL takes its events, ConnectionLost comes back here instead,
+    // leaving SDL and Xlib as they stood, and neither is called again. No
+    // frame between here and there has anything to undo.
+    template <typename Call>
+    bool TakingEvents(Call&& call)
     {
-        if (sigsetjmp(pollJump_, 0) != 0) {
-            polling_ = false;
+        if (sigsetjmp(takingJump_, 0) != 0) {
+            taking_ = false;
             WindowSystemLost();
             return false;
         }
-        polling_ = true;
-        const bool got = SDL_PollEvent(&ev) != 0;
-        polling_ = false;
-        return got;
+        taking_ = true;
+        call();
+        taking_ = false;
+        return true;
+    }
+
+    // SDL's next event; false when none waits, or when the connection
+    // failed in the taking.
+    bool PollSdl(SDL_Event& ev)
+    {
+        bool got = false;
+        return TakingEvents([&] { got = SDL_PollEvent(&ev) != 0; }) && got;
     }
 
     // The server took the window down under the program (RequestFailed):
@@ -975,9 +987,10 @@ private:
 #endif
     // SDL may wait for the X server's events in the call being made.
     bool waiting_ = false;
-    // SDL takes its events (PollSdl), which a failed connection leaves for.
-    bool polling_ = false;
-    sigjmp_buf pollJump_;
+    // SDL takes the server's events (TakingEvents), which a failed
+    // connection leaves for.
+    bool taking_ = false;
+    sigjmp_buf takingJump_;
     // The X window of the open window (0 without one), and whether the
     // server said it took it down.
     std::atomic<unsigned long> xWindow_ { 0 };

@@ -1,4 +1,5 @@
 #include "platform/sdl/X11Calls.h"
+#include "platform/sdl/KeptFrames.h"
 #include "platform/sdl/LoadedLibrary.h"
 
 #include <algorithm>
@@ -32,8 +33,9 @@ constexpr const char* kXlib = "libX11.so.6";
 // frame): a window manager that lists _NET_REQUEST_FRAME_EXTENTS answers
 // that request by setting _NET_FRAME_EXTENTS on the window, which need not
 // be mapped. The window is our own, unmapped, on a connection of our own,
-// so SDL hears nothing of it. Empty when no window manager answers.
-// `manager` gets the window manager's name (empty without one).
+// so SDL hears nothing of it. Empty when no window manager answers, or
+// answers with no frame (see FrameOf). `manager` gets the window manager's
+// name (empty without one).
 std::optional<FrameExtents> AskFrameExtents(std::string& manager)
 {
     manager.clear();
@@ -106,13 +108,14 @@ std::optional<FrameExtents> AskFrameExtents(std::string& manager)
         // The answer is a property change; a window manager that lists the
         // request answers at once, and this waits for it at most a quarter
         // of a second.
-        for (int tries = 0; tries < 50 && !frame; ++tries) {
+        for (int tries = 0; tries < 50; ++tries) {
             sync(display, False);
-            const std::vector<long> got = read(window, extents, 4);
-            if (got.size() == 4)
-                frame = FrameExtents { int(got[0]), int(got[2]), int(got[1]), int(got[3]) };
-            else
-                SDL_Delay(5);
+            // Left, right, top and bottom; sides out of bounds are no frame.
+            if (const std::vector<long> got = read(window, extents, 4); got.size() == 4) {
+                frame = FrameOf(got[0], got[2], got[1], got[3]);
+                break;
+            }
+            SDL_Delay(5);
         }
         destroy(display, window);
     }

@@ -18,7 +18,8 @@ unsigned long XWindowOf(SDL_Window* window);
 #if defined(SDL_VIDEO_DRIVER_X11)
 // The frame an X window manager gives a new window with a title bar, asked
 // before the program has a window; `manager` gets the window manager's name
-// (empty without one). Empty when no window manager answers.
+// (empty without one). Empty when no window manager answers, or answers
+// with no frame.
 std::optional<FrameExtents> AskFrameExtents(std::string& manager);
 // Where the X server has the window's client area on the screen.
 std::optional<SDL_Point> XClientOrigin(SDL_Window* window);

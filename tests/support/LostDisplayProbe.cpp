@@ -1,18 +1,21 @@
 // A program with one window on the SDL backend that presents frames and
 // takes its messages until its window hears that the session ends; then it
 // returns from main, as a program that goes down does. The display-loss test
-// runs it on an X server of its own and ends the server under it. Argument:
+// runs it on an X server of its own and ends the server under it. Arguments:
 // a descriptor on which it says "r" once its window is up and "e" when the
-// window hears that the session ends. It holds the single-instance guard
-// "LostDisplayProbe" as the game does.
+// window hears that the session ends; "clipboard" to read the clipboard at
+// each turn as well. It holds the single-instance guard "LostDisplayProbe"
+// as the game does.
 #include "platform/Backend.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/win32/Clipboard.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/Shell.h"
 #include "platform/win32/Window.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 #include <vector>
 
@@ -35,9 +38,10 @@ LRESULT ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 2 && !(argc == 3 && std::strcmp(argv[2], "clipboard") == 0))
         return 2;
     gSay = std::atoi(argv[1]);
+    const bool clipboard = argc == 3;
     platform::RegisterSdlBackend();
     if (!platform::UseBackend("sdl"))
         return 2;
@@ -63,6 +67,10 @@ int main(int argc, char** argv)
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
+        }
+        if (clipboard && OpenClipboard(window)) {
+            GetClipboardData(CF_TEXT);
+            CloseClipboard();
         }
         std::fill(frame.begin(), frame.end(), n * 0x010203u);
         presenter.Present(reinterpret_cast<const uint8_t*>(frame.data()), 320 * 4, 320, 200, layout, false);

@@ -5,6 +5,7 @@
 // to take the window down and waits for the dead server for ever, the
 // single-instance guard held.
 #include "platform/win32/Shell.h"
+#include "tests/platform/sdl/XConnectionCutter.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XServer.h"
 
@@ -87,6 +88,24 @@ int WaitForEnd(pid_t child, std::chrono::seconds limit)
     return -1;
 }
 
+// The top-level window named `name`; 0 when there is none.
+Window WindowNamed(Display* x, const char* name)
+{
+    Window root = 0, parent = 0, *children = nullptr, found = 0;
+    unsigned count = 0;
+    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !found; ++i) {
+            char* title = nullptr;
+            if (XFetchName(x, children[i], &title) && title && std::string(title) == name)
+                found = children[i];
+            if (title)
+                XFree(title);
+        }
+        XFree(children);
+    }
+    return found;
+}
+
 // Takes down, as another client, the top-level window named `name`, as
 // Xwayland takes a program's windows down before it ends; false when there
 // is none.
@@ -95,24 +114,12 @@ bool DestroyWindowNamed(const std::string& display, const char* name)
     Display* x = XOpenDisplay(display.c_str());
     if (!x)
         return false;
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    bool found = false;
-    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count && !found; ++i) {
-            char* title = nullptr;
-            if (XFetchName(x, children[i], &title) && title && std::string(title) == name) {
-                XDestroyWindow(x, children[i]);
-                found = true;
-            }
-            if (title)
-                XFree(title);
-        }
-        XFree(children);
-    }
+    const Window found = WindowNamed(x, name);
+    if (found)
+        XDestroyWindow(x, found);
     XSync(x, False);
     XCloseDisplay(x);
-    return found;
+    return found != 0;
 }
 
 TEST(SdlLostDisplay, AProgramWhoseXServerEndsEndsAtOnceAndLetsTheNextCopyStart)
@@ -187,6 +194,84 @@ TEST(SdlLostDisplay, AProgramWhoseXServerEndsEndsAtOnceAndLetsTheNextCopyStart)
         EXPECT_NE(GetLastError(), ERROR_ALREADY_EXISTS);
         CloseHandle(guard);
         before ? setenv("XDG_RUNTIME_DIR", previous.c_str(), 1) : unsetenv("XDG_RUNTIME_DIR");
+    }
+}
+
+// A window that gains the focus has SDL ask the X server for the keyboard's
+// modifier map as it takes the event; the connection is cut right there,
+// and SDL would go on with a null map. SDL takes events in the program's
+// poll, and inside its wait for the clipboard's owner (here the test's own,
+// which never answers). Either way the program goes down as at any other
+// loss of its display.
+TEST(SdlLostDisplay, AConnectionCutWhileSdlTakesEventsEndsTheProgramAsALostDisplay)
+{
+    if (!OnPath("Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed";
+    for (const bool clipboard : { false, true }) {
+        SCOPED_TRACE(clipboard ? "clipboard" : "poll");
+        testsupport::XServer server;
+        ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+        sdltest::XConnectionCutter cutter(server.Display());
+        ASSERT_FALSE(cutter.Display().empty());
+        Display* x = XOpenDisplay(server.Display().c_str());
+        ASSERT_TRUE(x);
+        const Window owner = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(x, XInternAtom(x, "CLIPBOARD", False), owner, CurrentTime);
+        XSync(x, False);
+
+        const testsupport::TempDir runtime;
+        int said[2];
+        ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
+        const std::vector<std::string> environment = ProbeEnvironment(
+            { "DISPLAY=" + cutter.Display(), "SDL_VIDEODRIVER=x11", "XDG_RUNTIME_DIR=" + runtime.Path() });
+        std::vector<char*> envp;
+        for (const std::string& variable : environment)
+            envp.push_back(const_cast<char*>(variable.c_str()));
+        envp.push_back(nullptr);
+        const std::string fd = std::to_string(said[1]);
+        char* const argv[] = { const_cast<char*>(KIVO_LOST_DISPLAY_PROBE), const_cast<char*>(fd.c_str()),
+                               const_cast<char*>(clipboard ? "clipboard" : nullptr), nullptr };
+        const pid_t probe = fork();
+        if (probe == 0) {
+            fcntl(said[1], F_SETFD, 0);
+            execve(argv[0], argv, envp.data());
+            _exit(127);
+        }
+        close(said[1]);
+        const std::string inbox = runtime / ("kivo-windows/" + std::to_string(probe));
+
+        EXPECT_EQ(Hear(said[0], 'r', std::chrono::seconds(60)), "r") << "the probe's window did not come up";
+        // The probe waits for the clipboard once its owner was asked.
+        pollfd p { ConnectionNumber(x), POLLIN, 0 };
+        for (bool asked = !clipboard; !asked && poll(&p, 1, 60000) == 1;) {
+            for (XEvent e; !asked && XPending(x);) {
+                XNextEvent(x, &e);
+                asked = e.type == SelectionRequest;
+            }
+        }
+        const Window window = WindowNamed(x, "probe");
+        EXPECT_NE(window, 0u);
+        // X_GetModifierMapping (X11/Xproto.h would clash with the program's
+        // BOOL).
+        cutter.ArmAt(119);
+        XEvent focus {};
+        focus.xfocus.type = FocusIn;
+        focus.xfocus.window = window;
+        focus.xfocus.mode = NotifyNormal;
+        focus.xfocus.detail = NotifyNonlinear;
+        XSendEvent(x, window, False, FocusChangeMask, &focus);
+        XSync(x, False);
+        const int status = WaitForEnd(probe, std::chrono::seconds(60));
+        const std::string ended = Hear(said[0], 'e', std::chrono::seconds(1));
+        close(said[0]);
+        XCloseDisplay(x);
+
+        EXPECT_TRUE(cutter.Cut());
+        ASSERT_NE(status, -1) << "the probe is still running";
+        ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(ended, "e") << "the window did not hear that the session ends";
+        EXPECT_FALSE(std::filesystem::exists(inbox));
     }
 }
 
