@@ -1,8 +1,12 @@
 #pragma once
 // The calls made on SDL's Wayland connection beside SDL, through the
 // libwayland-client that SDL loaded itself.
+#include <SDL.h>
 
 namespace platform {
+
+// The Wayland connection (a wl_display) of an SDL window; null off Wayland.
+void* WaylandDisplayOf(SDL_Window* window);
 
 // Whether the Wayland connection `display` (a wl_display) has failed: its
 // compositor ended, or the library gave up on it. False for null and where
