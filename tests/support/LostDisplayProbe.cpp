@@ -5,16 +5,29 @@
 // a descriptor on which it says "r" once its window is up and "e" when the
 // window hears that the session ends. It holds the single-instance guard
 // "LostDisplayProbe" as the game does.
+//
+// Under Wayland a second argument, a descriptor to wait on, has it play a
+// reader of the connection beside SDL's pump, as EGL's swap is: once its
+// window is up it asks the compositor for an answer and says "s"; when told
+// (a byte on the descriptor) that the compositor has ended, it reads the
+// connection on a queue of its own until the connection fails, which leaves
+// the answer queued where SDL's pump takes its events, and says "q"; then
+// it goes on as above.
 #include "platform/Backend.h"
+#include "platform/WindowSystem.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/Shell.h"
 #include "platform/win32/Window.h"
 
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <algorithm>
 #include <cstdlib>
+#include <poll.h>
 #include <unistd.h>
 #include <vector>
+#include <wayland-client.h>
 
 namespace {
 
@@ -31,11 +44,50 @@ LRESULT ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
+// The reading described at the top; false where it could not be played.
+bool ReadBesideThePump(int hear)
+{
+    auto* window = static_cast<SDL_Window*>(platform::CurrentBackend().GetWindows().NativeWindow());
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND)
+        return false;
+    wl_display* display = info.info.wl.display;
+    wl_event_queue* own = wl_display_create_queue(display);
+    // Reads the connection on the queue of our own until `done`.
+    const auto readUntil = [&](auto done) {
+        for (int tries = 0; tries < 100 && !done(); ++tries) {
+            if (wl_display_prepare_read_queue(display, own) != 0)
+                return;
+            pollfd p { wl_display_get_fd(display), POLLIN, 0 };
+            if (poll(&p, 1, 100) == 1)
+                wl_display_read_events(display);
+            else
+                wl_display_cancel_read(display);
+        }
+    };
+    const auto queued = [&] {
+        if (wl_display_prepare_read(display) != 0)
+            return true;
+        wl_display_cancel_read(display);
+        return false;
+    };
+    // The answer (its callback is never destroyed: the process ends first).
+    wl_display_sync(display);
+    wl_display_flush(display);
+    readUntil(queued);
+    char c = 0;
+    if (!queued() || write(gSay, "s", 1) != 1 || read(hear, &c, 1) != 1)
+        return false;
+    readUntil([&] { return wl_display_get_error(display) != 0; });
+    return wl_display_get_error(display) != 0 && queued() && write(gSay, "q", 1) == 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 2 && argc != 3)
         return 2;
     gSay = std::atoi(argv[1]);
     platform::RegisterSdlBackend();
@@ -54,6 +106,8 @@ int main(int argc, char** argv)
     if (!window)
         return 2;
     if (write(gSay, "r", 1) != 1)
+        return 2;
+    if (argc == 3 && !ReadBesideThePump(std::atoi(argv[2])))
         return 2;
     platform::Presenter& presenter = platform::CurrentBackend().GetPresenter();
     const platform::PixelLayout layout;
