@@ -13,6 +13,10 @@
 // connection on a queue of its own until the connection fails, which leaves
 // the answer queued where SDL's pump takes its events, and says "q"; then
 // it goes on as above.
+//
+// With "full" as the second argument its window, once shown a while, is
+// made full screen in its place, as a switch by the keyboard makes it, and
+// it says "f"; its frames are of one colour.
 #include "platform/Backend.h"
 #include "platform/WindowSystem.h"
 #include "platform/sdl/SdlBackend.h"
@@ -24,6 +28,7 @@
 #include <SDL_syswm.h>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <poll.h>
 #include <unistd.h>
 #include <vector>
@@ -107,7 +112,8 @@ int main(int argc, char** argv)
         return 2;
     if (write(gSay, "r", 1) != 1)
         return 2;
-    if (argc == 3 && !ReadBesideThePump(std::atoi(argv[2])))
+    const bool full = argc == 3 && std::strcmp(argv[2], "full") == 0;
+    if (argc == 3 && !full && !ReadBesideThePump(std::atoi(argv[2])))
         return 2;
     platform::Presenter& presenter = platform::CurrentBackend().GetPresenter();
     const platform::PixelLayout layout;
@@ -118,7 +124,13 @@ int main(int argc, char** argv)
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
-        std::fill(frame.begin(), frame.end(), n * 0x010203u);
+        if (full && n == 100) {
+            window = CreateWindowExA(WS_EX_TOPMOST, "Probe", "probe", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 320,
+                                     200, nullptr, nullptr, nullptr, nullptr);
+            if (!window || write(gSay, "f", 1) != 1)
+                return 2;
+        }
+        std::fill(frame.begin(), frame.end(), full ? 0xff8040u : n * 0x010203u);
         presenter.Present(reinterpret_cast<const uint8_t*>(frame.data()), 320 * 4, 320, 200, layout, false);
         usleep(5000);
     }
