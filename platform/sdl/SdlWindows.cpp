@@ -570,7 +570,7 @@ private:
         // takes down the title bar and shadow that libdecor draws in them:
         // the picture would stand 12 pixels up and left of the output, black
         // strips at its right and bottom, until the window is configured
-        // again. The frame goes first (it comes back with the window).
+        // again. The frame goes first; Reopen gives it back in a window.
         if (wayland_)
             SDL_SetWindowBordered(window_, SDL_FALSE);
         SDL_Rect bounds {};
