@@ -965,19 +965,23 @@ private:
     // SDL's Wayland connection failed: the compositor ended, or libwayland
     // gave up on it. SDL answers a failed dispatch with a quit event, as if
     // the user had asked to quit, and then goes on calling the connection:
-    // libdecor's dispatch, at each of SDL's pumps, waits for the events
-    // queued on it to be taken, which a failed connection never does, and
-    // spins for ever (libdecor 0.1). Events wait there whenever a reader
+    // libdecor's dispatch, at each of SDL's pumps, takes the events queued
+    // on it until none is left, which on a failed connection never comes,
+    // and spins for ever (libdecor 0.1). Events wait there whenever a reader
     // other than the dispatch (EGL's swap) read them before the failure, or
-    // a handler's request failed while they were dispatched. (Xlib's
-    // failures reach ConnectionLost instead.)
+    // a request failed in the handler of one before them. (Xlib's failures
+    // reach ConnectionLost instead.)
     bool ConnectionFailed() const { return wayland_ && WaylandConnectionFailed(waylandDisplay_); }
 
     // The Wayland connection failed: the display is lost for the program,
-    // told before SDL is called on it again.
+    // told before SDL is called on it again. Called before each of SDL's
+    // pumps, it takes the events queued first, so that libdecor's dispatch
+    // finds none and no request of their handlers can fail in it (a
+    // compositor that went leaves the requests unsent until one finds no
+    // room).
     bool WaylandFailed()
     {
-        if (!ConnectionFailed())
+        if (!wayland_ || (DispatchWaylandEvents(waylandDisplay_) && !ConnectionFailed()))
             return false;
         gone_ = true;
         WindowSystemLost();

@@ -28,6 +28,15 @@ bool WaylandConnectionFailed(void* display)
     return getError && getError(display) != 0;
 }
 
+bool DispatchWaylandEvents(void* display)
+{
+    if (!display)
+        return true;
+    const LoadedLibrary wayland(kWaylandClient);
+    const auto dispatch = wayland.Find<int(void*)>("wl_display_dispatch_pending");
+    return !dispatch || dispatch(display) >= 0;
+}
+
 int WaylandSocket(void* display)
 {
     const LoadedLibrary wayland(kWaylandClient);

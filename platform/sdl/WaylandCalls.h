@@ -12,6 +12,10 @@ void* WaylandDisplayOf(SDL_Window* window);
 // compositor ended, or the library gave up on it. False for null and where
 // no Wayland library is loaded.
 bool WaylandConnectionFailed(void* display);
+// Dispatches the events queued for the connection `display` (its default
+// queue) to their handlers; false when that fails: the connection failed,
+// before the call or in a handler's request. True for null.
+bool DispatchWaylandEvents(void* display);
 // The socket of the connection `display`; -1 for null or without the
 // library.
 int WaylandSocket(void* display);

@@ -8,11 +8,14 @@
 //
 // Under Wayland a second argument, a descriptor to wait on, has it play a
 // reader of the connection beside SDL's pump, as EGL's swap is: once its
-// window is up it asks the compositor for an answer and says "s"; when told
-// (a byte on the descriptor) that the compositor has ended, it reads the
-// connection on a queue of its own until the connection fails, which leaves
-// the answer queued where SDL's pump takes its events, and says "q"; then
-// it goes on as above.
+// window is up it asks the compositor for two answers, reads them into the
+// queue SDL's pump takes its events from and says "s"; when told (a byte on
+// the descriptor) that the compositor has ended, it reads the connection
+// until the connection fails, the answers left queued, and says "q"; then
+// it goes on as above. With "pump" as a third argument it reads no further
+// but makes requests, unsent with the compositor gone, until the next one
+// finds no room: the one that the handler of the first answer makes, in
+// the pump's dispatch.
 //
 // With "full" as the second argument its window, once shown a while, is
 // made full screen in its place, as a switch by the keyboard makes it, and
@@ -49,8 +52,19 @@ LRESULT ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
+void RequestOnAnswer(void* display, wl_callback*, uint32_t)
+{
+    wl_display_sync(static_cast<wl_display*>(display));
+}
+
+void MarkAnswered(void* answered, wl_callback*, uint32_t)
+{
+    *static_cast<bool*>(answered) = true;
+}
+
 // The reading described at the top; false where it could not be played.
-bool ReadBesideThePump(int hear)
+// (The callbacks are never destroyed: the process ends first.)
+bool ReadBesideThePump(int hear, bool failInPump)
 {
     auto* window = static_cast<SDL_Window*>(platform::CurrentBackend().GetWindows().NativeWindow());
     SDL_SysWMinfo info;
@@ -61,9 +75,12 @@ bool ReadBesideThePump(int hear)
     wl_event_queue* own = wl_display_create_queue(display);
     // Reads the connection on the queue of our own until `done`.
     const auto readUntil = [&](auto done) {
-        for (int tries = 0; tries < 100 && !done(); ++tries) {
-            if (wl_display_prepare_read_queue(display, own) != 0)
+        for (int tries = 0; tries < 100; ++tries) {
+            wl_display_dispatch_queue_pending(display, own);
+            if (done())
                 return;
+            if (wl_display_prepare_read_queue(display, own) != 0)
+                continue;
             pollfd p { wl_display_get_fd(display), POLLIN, 0 };
             if (poll(&p, 1, 100) == 1)
                 wl_display_read_events(display);
@@ -77,13 +94,26 @@ bool ReadBesideThePump(int hear)
         wl_display_cancel_read(display);
         return false;
     };
-    // The answer (its callback is never destroyed: the process ends first).
+    // The answers, and one on the queue of our own that comes after them.
+    static const wl_callback_listener request { RequestOnAnswer }, mark { MarkAnswered };
+    wl_callback_add_listener(wl_display_sync(display), &request, display);
     wl_display_sync(display);
+    wl_callback* last = wl_display_sync(display);
+    bool answered = false;
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(last), own);
+    wl_callback_add_listener(last, &mark, &answered);
     wl_display_flush(display);
-    readUntil(queued);
+    readUntil([&] { return answered; });
     char c = 0;
-    if (!queued() || write(gSay, "s", 1) != 1 || read(hear, &c, 1) != 1)
+    if (!answered || !queued() || write(gSay, "s", 1) != 1 || read(hear, &c, 1) != 1)
         return false;
+    if (failInPump) {
+        // The flush above left the 4096 bytes of room for requests empty;
+        // 341 of 12 bytes leave none for another.
+        for (int i = 0; i < 341; ++i)
+            wl_display_sync(display);
+        return wl_display_get_error(display) == 0 && queued() && write(gSay, "q", 1) == 1;
+    }
     readUntil([&] { return wl_display_get_error(display) != 0; });
     return wl_display_get_error(display) != 0 && queued() && write(gSay, "q", 1) == 1;
 }
@@ -92,7 +122,7 @@ bool ReadBesideThePump(int hear)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 3)
+    if (argc < 2 || argc > 4)
         return 2;
     gSay = std::atoi(argv[1]);
     platform::RegisterSdlBackend();
@@ -113,7 +143,7 @@ int main(int argc, char** argv)
     if (write(gSay, "r", 1) != 1)
         return 2;
     const bool full = argc == 3 && std::strcmp(argv[2], "full") == 0;
-    if (argc == 3 && !full && !ReadBesideThePump(std::atoi(argv[2])))
+    if (argc >= 3 && !full && !ReadBesideThePump(std::atoi(argv[2]), argc == 4 && std::strcmp(argv[3], "pump") == 0))
         return 2;
     platform::Presenter& presenter = platform::CurrentBackend().GetPresenter();
     const platform::PixelLayout layout;

@@ -165,10 +165,11 @@ private:
     pid_t pid_ = -1;
 };
 
-// The probe (see LostDisplayProbe.cpp) on weston with `mode` as its second
-// argument, its stderr in `errors`; `said` gets the reading end of its pipe.
-pid_t StartProbe(const Weston& weston, const testsupport::TempDir& runtime, const std::string& mode, int& said,
-                 std::vector<int> keep = {})
+// The probe (see LostDisplayProbe.cpp) on weston with `modes` as its
+// further arguments, its stderr in runtime/stderr; `said` gets the reading
+// end of its pipe.
+pid_t StartProbe(const Weston& weston, const testsupport::TempDir& runtime, const std::vector<std::string>& modes,
+                 int& said, std::vector<int> keep = {})
 {
     int pipe[2];
     if (pipe2(pipe, O_CLOEXEC) != 0)
@@ -176,28 +177,28 @@ pid_t StartProbe(const Weston& weston, const testsupport::TempDir& runtime, cons
     keep.push_back(pipe[1]);
     Environment environment(
         { "WAYLAND_DISPLAY=" + weston.Socket(), "SDL_VIDEODRIVER=wayland", "XDG_RUNTIME_DIR=" + runtime.Path() });
-    const pid_t probe =
-        Start({ KIVO_LOST_DISPLAY_PROBE, std::to_string(pipe[1]), mode }, environment, runtime / "stderr", keep);
+    std::vector<std::string> argv { KIVO_LOST_DISPLAY_PROBE, std::to_string(pipe[1]) };
+    argv.insert(argv.end(), modes.begin(), modes.end());
+    const pid_t probe = Start(argv, environment, runtime / "stderr", keep);
     close(pipe[1]);
     said = pipe[0];
     return probe;
 }
 
-// Where the connection failed with events still queued unread (read by
-// another reader, as EGL's swap reads, before the end), libdecor's dispatch
-// at SDL's next pump waits for the queue to empty, which a failed
-// connection never does: the program spun there for ever, saving nothing
-// and holding its single-instance guard.
-TEST(SdlWayland, AProgramWhoseCompositorEndsWithEventsQueuedEndsAtOnce)
+// The probe in `mode` (see LostDisplayProbe.cpp) has the compositor's
+// answers queued when weston ends under it; it ends at once, as a program
+// whose display is lost.
+void EndsAtOnce(const std::string& mode)
 {
-    if (!OnPath("Xvfb") || !OnPath("weston"))
-        GTEST_SKIP() << "Xvfb or weston is not installed";
     Weston weston;
     ASSERT_TRUE(weston.Started()) << "weston did not start: " << weston.Log();
     const testsupport::TempDir runtime;
     int told[2], said = -1;
     ASSERT_EQ(pipe2(told, O_CLOEXEC), 0);
-    const pid_t probe = StartProbe(weston, runtime, std::to_string(told[0]), said, { told[0] });
+    std::vector<std::string> modes { std::to_string(told[0]) };
+    if (!mode.empty())
+        modes.push_back(mode);
+    const pid_t probe = StartProbe(weston, runtime, modes, said, { told[0] });
     ASSERT_GT(probe, 0);
     close(told[0]);
     const std::string errors = runtime / "stderr";
@@ -213,7 +214,7 @@ TEST(SdlWayland, AProgramWhoseCompositorEndsWithEventsQueuedEndsAtOnce)
     close(said);
 
     EXPECT_EQ(ready, "rs") << Contents(errors);
-    EXPECT_EQ(queued, "q") << "the connection did not fail with the answer queued";
+    EXPECT_EQ(queued, "q") << "the answers are not queued as they should be";
     ASSERT_NE(status, -1) << "the probe is still running";
     ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -226,6 +227,22 @@ TEST(SdlWayland, AProgramWhoseCompositorEndsWithEventsQueuedEndsAtOnce)
     EXPECT_NE(GetLastError(), ERROR_ALREADY_EXISTS);
     CloseHandle(guard);
     before ? setenv("XDG_RUNTIME_DIR", previous.c_str(), 1) : unsetenv("XDG_RUNTIME_DIR");
+}
+
+// Where the connection fails with events still queued (read by another
+// reader, as EGL's swap reads, before the end, or behind one whose handler's
+// request fails), libdecor's dispatch at SDL's pump takes events until none
+// is left, which on a failed connection never comes: the program spun there
+// for ever, saving nothing and holding its single-instance guard.
+TEST(SdlWayland, AProgramWhoseCompositorEndsWithEventsQueuedEndsAtOnce)
+{
+    if (!OnPath("Xvfb") || !OnPath("weston"))
+        GTEST_SKIP() << "Xvfb or weston is not installed";
+    // The connection failed before the pump, or fails in its dispatch.
+    for (const char* mode : { "", "pump" }) {
+        SCOPED_TRACE(mode);
+        EndsAtOnce(mode);
+    }
 }
 
 // The output's corners and middle as the Xvfb shows them.
@@ -255,7 +272,7 @@ TEST(SdlWayland, AWindowMadeFullScreenCoversItsOutput)
     ASSERT_TRUE(weston.Started()) << "weston did not start: " << weston.Log();
     const testsupport::TempDir runtime;
     int said = -1;
-    const pid_t probe = StartProbe(weston, runtime, "full", said);
+    const pid_t probe = StartProbe(weston, runtime, { "full" }, said);
     ASSERT_GT(probe, 0);
     const std::string full = Hear(said, 'f', std::chrono::seconds(60));
     EXPECT_EQ(full, "rf") << Contents(runtime / "stderr");
