@@ -119,7 +119,7 @@ public:
             watched_ = nullptr;
         Close();
         Destroy();
-        if (started_ && !gone_) {
+        if (started_ && !gone_ && !ConnectionFailed()) {
             std::lock_guard lock(SdlSubsystemLock());
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
         }
@@ -145,6 +145,10 @@ public:
         const Waiting waiting(*this);
         if (!Start())
             return false;
+        // On a failed connection the window is made nowhere, and the program
+        // hears of the loss at the next Poll, the window then among its own.
+        if (ConnectionFailed())
+            return true;
         ReadDisplays(true);
         // Window managers put a window back from full screen each their own
         // way (a frame's offset off, or weston 10 its shadow's 32 pixels up
@@ -183,6 +187,7 @@ public:
         madeAt_ = SDL_Point { x, y };
         madeTicks_ = SDL_GetTicks();
         connection_ = ConnectionSocket(window_);
+        waylandDisplay_ = WaylandDisplayOf(window_);
 #if defined(SDL_VIDEO_DRIVER_X11)
         HandleExitOf(window_);
 #endif
@@ -294,7 +299,7 @@ public:
         // The connection may be found lost, or the window taken down, inside
         // any of these calls.
         SDL_Event ev;
-        while (!gone_ && !WindowTakenDown() && PollSdl(ev)) {
+        while (!gone_ && !WindowTakenDown() && !WaylandFailed() && PollSdl(ev)) {
             if (Translate(ev, e))
                 return true;
         }
@@ -441,8 +446,9 @@ private:
         bool was_;
     };
 
-    // The open window; null when none is open (or it was closed).
-    SDL_Window* Live() const { return closed_ ? nullptr : window_; }
+    // The open window; null when none is open (or it was closed), and on a
+    // connection that failed (told to the program at the next Poll).
+    SDL_Window* Live() const { return closed_ || gone_ || ConnectionFailed() ? nullptr : window_; }
 
     // The window (open or just closed) has the full-screen state.
     bool FullScreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
@@ -527,8 +533,10 @@ private:
             if (!wasFullscreen)
                 Cover();
         } else {
-            if (wasFullscreen)
+            if (wasFullscreen) {
                 SDL_SetWindowFullscreen(window_, 0);
+                SDL_SetWindowBordered(window_, SDL_TRUE);
+            }
             if (flags & SDL_WINDOW_MAXIMIZED)
                 SDL_RestoreWindow(window_);
             int w = 0, h = 0, at = 0, top = 0;
@@ -559,6 +567,14 @@ private:
     // frame into it with its aspect kept; the display's mode never changes.
     void Cover()
     {
+        // weston 10 centres a full-screen window on its output by the bounds
+        // of the window with its subsurfaces, taken before the same commit
+        // takes down the title bar and shadow that libdecor draws in them:
+        // the picture would stand 12 pixels up and left of the output, black
+        // strips at its right and bottom, until the window is configured
+        // again. The frame goes first; Reopen gives it back in a window.
+        if (wayland_)
+            SDL_SetWindowBordered(window_, SDL_FALSE);
         SDL_Rect bounds {};
         if (SDL_GetDisplayBounds(DisplayIndex(), &bounds) == 0) {
             SDL_SetWindowSize(window_, bounds.w, bounds.h);
@@ -638,7 +654,7 @@ private:
         const Waiting waiting(*this);
         // A window of a connection that is gone is not taken down: SDL would
         // wait for the server's answer for ever.
-        if (gone_)
+        if (gone_ || ConnectionFailed())
             window_ = nullptr;
         if (!window_)
             return;
@@ -920,11 +936,8 @@ private:
             displays_.clear();
             return false;
         case SDL_QUIT:
-            if (ConnectionFailed()) {
-                gone_ = true;
-                WindowSystemLost();
+            if (WaylandFailed())
                 return false;
-            }
             e.kind = WindowEvent::Close;
             return true;
         case SDL_WINDOWEVENT:
@@ -961,19 +974,30 @@ private:
         }
     }
 
-    // SDL's Wayland driver answers a failed dispatch of its connection (the
-    // compositor ended) with a quit event, as if the user had asked to quit;
-    // libwayland keeps the failure on the display. (Xlib's failures reach
-    // ConnectionLost instead.)
-    bool ConnectionFailed()
+    // SDL's Wayland connection failed: the compositor ended, or libwayland
+    // gave up on it. SDL answers a failed dispatch with a quit event, as if
+    // the user had asked to quit, and then goes on calling the connection:
+    // libdecor's dispatch, at each of SDL's pumps, takes the events queued
+    // on it until none is left, which on a failed connection never comes,
+    // and spins for ever (libdecor 0.1). Events wait there whenever a reader
+    // other than the dispatch (EGL's swap) read them before the failure, or
+    // a request failed in the handler of one before them. (Xlib's failures
+    // reach ConnectionLost instead.)
+    bool ConnectionFailed() const { return wayland_ && WaylandConnectionFailed(waylandDisplay_); }
+
+    // The Wayland connection failed: the display is lost for the program,
+    // told before SDL is called on it again. Called before each of SDL's
+    // pumps, it takes the events queued first, so that libdecor's dispatch
+    // finds none and no request of their handlers can fail in it (a
+    // compositor that went leaves the requests unsent until one finds no
+    // room).
+    bool WaylandFailed()
     {
-#if defined(SDL_VIDEO_DRIVER_WAYLAND)
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (window_ && SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_WAYLAND)
-            return WaylandConnectionFailed(info.info.wl.display);
-#endif
-        return false;
+        if (!wayland_ || (DispatchWaylandEvents(waylandDisplay_) && !ConnectionFailed()))
+            return false;
+        gone_ = true;
+        WindowSystemLost();
+        return true;
     }
 
     // The window system whose X connection the I/O error handler watches,
@@ -1027,6 +1051,9 @@ private:
     // What the displays are taken for where SDL lists none.
     static inline const std::vector<DisplayArea> kNoDisplays { { { 0, 0, 800, 600 }, { 0, 0, 800, 600 } } };
     std::atomic<int> connection_ { -1 };
+    // SDL's Wayland connection (a wl_display), null off Wayland; it lasts
+    // as long as the video subsystem.
+    void* waylandDisplay_ = nullptr;
     std::atomic<bool> gone_ { false };
     SDL_Cursor* system_[SDL_NUM_SYSTEM_CURSORS] {};
     bool started_ = false;

@@ -6,18 +6,38 @@
 // window hears that the session ends; "clipboard" to read the clipboard at
 // each turn as well. It holds the single-instance guard "LostDisplayProbe"
 // as the game does.
+//
+// Under Wayland a second argument, a descriptor to wait on, has it play a
+// reader of the connection beside SDL's pump, as EGL's swap is: once its
+// window is up it asks the compositor for two answers, reads them into the
+// queue SDL's pump takes its events from and says "s"; when told (a byte on
+// the descriptor) that the compositor has ended, it reads the connection
+// until the connection fails, the answers left queued, and says "q"; then
+// it goes on as above. With "pump" as a third argument it reads no further
+// but makes requests, unsent with the compositor gone, until the next one
+// finds no room: the one that the handler of the first answer makes, in
+// the pump's dispatch.
+//
+// With "full" as the second argument its window, once shown a while, is
+// made full screen in its place, as a switch by the keyboard makes it, and
+// it says "f"; its frames are of one colour.
 #include "platform/Backend.h"
+#include "platform/WindowSystem.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/win32/Clipboard.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/Shell.h"
 #include "platform/win32/Window.h"
 
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <unistd.h>
 #include <vector>
+#include <wayland-client.h>
 
 namespace {
 
@@ -34,14 +54,83 @@ LRESULT ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
+void RequestOnAnswer(void* display, wl_callback*, uint32_t)
+{
+    wl_display_sync(static_cast<wl_display*>(display));
+}
+
+void MarkAnswered(void* answered, wl_callback*, uint32_t)
+{
+    *static_cast<bool*>(answered) = true;
+}
+
+// The reading described at the top; false where it could not be played.
+// (The callbacks are never destroyed: the process ends first.)
+bool ReadBesideThePump(int hear, bool failInPump)
+{
+    auto* window = static_cast<SDL_Window*>(platform::CurrentBackend().GetWindows().NativeWindow());
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND)
+        return false;
+    wl_display* display = info.info.wl.display;
+    wl_event_queue* own = wl_display_create_queue(display);
+    // Reads the connection on the queue of our own until `done`.
+    const auto readUntil = [&](auto done) {
+        for (int tries = 0; tries < 100; ++tries) {
+            wl_display_dispatch_queue_pending(display, own);
+            if (done())
+                return;
+            if (wl_display_prepare_read_queue(display, own) != 0)
+                continue;
+            pollfd p { wl_display_get_fd(display), POLLIN, 0 };
+            if (poll(&p, 1, 100) == 1)
+                wl_display_read_events(display);
+            else
+                wl_display_cancel_read(display);
+        }
+    };
+    const auto queued = [&] {
+        if (wl_display_prepare_read(display) != 0)
+            return true;
+        wl_display_cancel_read(display);
+        return false;
+    };
+    // The answers, and one on the queue of our own that comes after them.
+    static const wl_callback_listener request { RequestOnAnswer }, mark { MarkAnswered };
+    wl_callback_add_listener(wl_display_sync(display), &request, display);
+    wl_display_sync(display);
+    wl_callback* last = wl_display_sync(display);
+    bool answered = false;
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(last), own);
+    wl_callback_add_listener(last, &mark, &answered);
+    wl_display_flush(display);
+    readUntil([&] { return answered; });
+    char c = 0;
+    if (!answered || !queued() || write(gSay, "s", 1) != 1 || read(hear, &c, 1) != 1)
+        return false;
+    if (failInPump) {
+        // The flush above left the 4096 bytes of room for requests empty;
+        // 341 of 12 bytes leave none for another.
+        for (int i = 0; i < 341; ++i)
+            wl_display_sync(display);
+        return wl_display_get_error(display) == 0 && queued() && write(gSay, "q", 1) == 1;
+    }
+    readUntil([&] { return wl_display_get_error(display) != 0; });
+    return wl_display_get_error(display) != 0 && queued() && write(gSay, "q", 1) == 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && !(argc == 3 && std::strcmp(argv[2], "clipboard") == 0))
+    if (argc < 2 || argc > 4)
         return 2;
     gSay = std::atoi(argv[1]);
-    const bool clipboard = argc == 3;
+    // A second argument of a word, else a descriptor (see the top).
+    const auto word = [&](int i, const char* name) { return argc > i && std::strcmp(argv[i], name) == 0; };
+    const bool clipboard = word(2, "clipboard");
+    const bool full = word(2, "full");
     platform::RegisterSdlBackend();
     if (!platform::UseBackend("sdl"))
         return 2;
@@ -59,6 +148,8 @@ int main(int argc, char** argv)
         return 2;
     if (write(gSay, "r", 1) != 1)
         return 2;
+    if (argc >= 3 && !full && !clipboard && !ReadBesideThePump(std::atoi(argv[2]), word(3, "pump")))
+        return 2;
     platform::Presenter& presenter = platform::CurrentBackend().GetPresenter();
     const platform::PixelLayout layout;
     std::vector<uint32_t> frame(320 * 200);
@@ -72,7 +163,13 @@ int main(int argc, char** argv)
             GetClipboardData(CF_TEXT);
             CloseClipboard();
         }
-        std::fill(frame.begin(), frame.end(), n * 0x010203u);
+        if (full && n == 100) {
+            window = CreateWindowExA(WS_EX_TOPMOST, "Probe", "probe", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 320,
+                                     200, nullptr, nullptr, nullptr, nullptr);
+            if (!window || write(gSay, "f", 1) != 1)
+                return 2;
+        }
+        std::fill(frame.begin(), frame.end(), full ? 0xff8040u : n * 0x010203u);
         presenter.Present(reinterpret_cast<const uint8_t*>(frame.data()), 320 * 4, 320, 200, layout, false);
         usleep(5000);
     }
