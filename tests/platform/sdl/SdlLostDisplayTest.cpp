@@ -4,24 +4,19 @@
 // refusals raw and end the program through exit(), whose clean-up asks SDL
 // to take the window down and waits for the dead server for ever, the
 // single-instance guard held.
-#include "platform/win32/Shell.h"
+#include "tests/platform/sdl/ProbeProcess.h"
 #include "tests/platform/sdl/XConnectionCutter.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XServer.h"
 
-#include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -29,64 +24,7 @@
 
 namespace {
 
-bool OnPath(const std::string& program)
-{
-    const char* path = std::getenv("PATH");
-    for (std::string rest = path ? path : ""; !rest.empty();) {
-        const size_t colon = rest.find(':');
-        const std::string folder = rest.substr(0, colon);
-        if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0)
-            return true;
-        rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
-    }
-    return false;
-}
-
-// This process's environment without a display of its own, with `extra`.
-std::vector<std::string> ProbeEnvironment(const std::vector<std::string>& extra)
-{
-    std::vector<std::string> out;
-    for (char** variable = environ; *variable; ++variable) {
-        const std::string v = *variable;
-        const std::string name = v.substr(0, v.find('='));
-        if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "SDL_VIDEODRIVER" && name != "XDG_RUNTIME_DIR")
-            out.push_back(v);
-    }
-    out.insert(out.end(), extra.begin(), extra.end());
-    return out;
-}
-
-// What the probe said on its pipe, until it closed it or `limit` passed
-// without a word. The limit only keeps a broken run from waiting for ever.
-std::string Hear(int fd, char until, std::chrono::seconds limit)
-{
-    std::string heard;
-    pollfd p { fd, POLLIN, 0 };
-    char c = 0;
-    while (heard.find(until) == std::string::npos && poll(&p, 1, int(limit.count() * 1000)) == 1 &&
-           read(fd, &c, 1) == 1)
-        heard += c;
-    return heard;
-}
-
-// The probe's exit status, or -1 when it did not end within `limit` (it is
-// killed then).
-int WaitForEnd(pid_t child, std::chrono::seconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < end) {
-        const pid_t got = waitpid(child, &status, WNOHANG);
-        if (got == child)
-            return status;
-        if (got < 0 && errno != EINTR)
-            return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    return -1;
-}
+using namespace sdltest;
 
 // The top-level window named `name`; 0 when there is none.
 Window WindowNamed(Display* x, const char* name)
@@ -142,25 +80,10 @@ TEST(SdlLostDisplay, AProgramWhoseXServerEndsEndsAtOnceAndLetsTheNextCopyStart)
         const testsupport::TempDir runtime;
         int said[2];
         ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
-        // Made before the fork: the child only execs.
-        const std::vector<std::string> environment = ProbeEnvironment(
+        Environment environment(
             { "DISPLAY=" + server.Display(), "SDL_VIDEODRIVER=x11", "XDG_RUNTIME_DIR=" + runtime.Path() });
-        std::vector<char*> envp;
-        for (const std::string& variable : environment)
-            envp.push_back(const_cast<char*>(variable.c_str()));
-        envp.push_back(nullptr);
-        const std::string fd = std::to_string(said[1]);
-        char* const argv[] = { const_cast<char*>(KIVO_LOST_DISPLAY_PROBE), const_cast<char*>(fd.c_str()), nullptr };
         const std::string errors = runtime / "stderr";
-        const pid_t probe = fork();
-        if (probe == 0) {
-            fcntl(said[1], F_SETFD, 0);
-            const int out = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (out < 0 || dup2(out, 2) < 0)
-                _exit(127);
-            execve(argv[0], argv, envp.data());
-            _exit(127);
-        }
+        const pid_t probe = Start({ KIVO_LOST_DISPLAY_PROBE, std::to_string(said[1]) }, environment, errors, { said[1] });
         close(said[1]);
         const std::string inbox = runtime / ("kivo-windows/" + std::to_string(probe));
 
@@ -181,19 +104,12 @@ TEST(SdlLostDisplay, AProgramWhoseXServerEndsEndsAtOnceAndLetsTheNextCopyStart)
         EXPECT_EQ(WEXITSTATUS(status), 1);
         EXPECT_EQ(ended, "e") << "the window did not hear that the session ends";
         EXPECT_FALSE(std::filesystem::exists(inbox));
-        std::ifstream in(errors);
-        const std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string printed = Contents(errors);
         // The line, and a developer's line in a debug build for the first
         // request the server refused.
         EXPECT_EQ(printed.find("X Error"), std::string::npos) << printed;
         EXPECT_NE(printed.find("The connection to the display was lost: the program ends.\n"), std::string::npos);
-        const char* before = std::getenv("XDG_RUNTIME_DIR");
-        const std::string previous = before ? before : "";
-        setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
-        HANDLE guard = CreateMutexA(nullptr, TRUE, "LostDisplayProbe");
-        EXPECT_NE(GetLastError(), ERROR_ALREADY_EXISTS);
-        CloseHandle(guard);
-        before ? setenv("XDG_RUNTIME_DIR", previous.c_str(), 1) : unsetenv("XDG_RUNTIME_DIR");
+        EXPECT_TRUE(GuardFree(runtime.Path()));
     }
 }
 
@@ -222,21 +138,12 @@ TEST(SdlLostDisplay, AConnectionCutWhileSdlTakesEventsEndsTheProgramAsALostDispl
         const testsupport::TempDir runtime;
         int said[2];
         ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
-        const std::vector<std::string> environment = ProbeEnvironment(
+        Environment environment(
             { "DISPLAY=" + cutter.Display(), "SDL_VIDEODRIVER=x11", "XDG_RUNTIME_DIR=" + runtime.Path() });
-        std::vector<char*> envp;
-        for (const std::string& variable : environment)
-            envp.push_back(const_cast<char*>(variable.c_str()));
-        envp.push_back(nullptr);
-        const std::string fd = std::to_string(said[1]);
-        char* const argv[] = { const_cast<char*>(KIVO_LOST_DISPLAY_PROBE), const_cast<char*>(fd.c_str()),
-                               const_cast<char*>(clipboard ? "clipboard" : nullptr), nullptr };
-        const pid_t probe = fork();
-        if (probe == 0) {
-            fcntl(said[1], F_SETFD, 0);
-            execve(argv[0], argv, envp.data());
-            _exit(127);
-        }
+        std::vector<std::string> argv { KIVO_LOST_DISPLAY_PROBE, std::to_string(said[1]) };
+        if (clipboard)
+            argv.push_back("clipboard");
+        const pid_t probe = Start(argv, environment, runtime / "stderr", { said[1] });
         close(said[1]);
         const std::string inbox = runtime / ("kivo-windows/" + std::to_string(probe));
 
