@@ -131,6 +131,11 @@ TEST(SdlLostDisplay, AConnectionCutWhileSdlTakesEventsEndsTheProgramAsALostDispl
         ASSERT_FALSE(cutter.Display().empty());
         Display* x = XOpenDisplay(server.Display().c_str());
         ASSERT_TRUE(x);
+        // The probe's window goes with its connection, which a request SDL
+        // makes for its own events may have cut before the test's focus
+        // event reaches the window: that refusal is no failure (Xlib's
+        // default handler would end the test).
+        const XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         const Window owner = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
         XSetSelectionOwner(x, XInternAtom(x, "CLIPBOARD", False), owner, CurrentTime);
         XSync(x, False);
@@ -172,6 +177,7 @@ TEST(SdlLostDisplay, AConnectionCutWhileSdlTakesEventsEndsTheProgramAsALostDispl
         const std::string ended = Hear(said[0], 'e', std::chrono::seconds(1));
         close(said[0]);
         XCloseDisplay(x);
+        XSetErrorHandler(before);
 
         EXPECT_TRUE(cutter.Cut());
         ASSERT_NE(status, -1) << "the probe is still running";
