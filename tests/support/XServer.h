@@ -3,6 +3,7 @@
 // once it takes clients), ended when the object goes.
 #include <csignal>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,10 @@ public:
             return;
         pid_ = fork();
         if (pid_ == 0) {
+            // The server goes with the test, whatever way the test ends: left
+            // behind it would hold the test's output open, and CTest waits
+            // for that until the timeout.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
             if (fontPath.empty())

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <poll.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -65,6 +66,8 @@ inline pid_t Start(const std::vector<std::string>& argv, Environment& environmen
     args.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
+        // Goes with the test, as its X server does (see XServer).
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         for (int fd : keep)
             fcntl(fd, F_SETFD, 0);
         const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
