@@ -712,21 +712,28 @@ private:
         started_ = true;
         x11_ = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
         wayland_ = std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0;
+        if (wayland_)
+            compositorSocket_ = CompositorSocket();
         WatchConnection();
         return true;
     }
 
-    // SDL's Wayland driver waits for a window's first configure in a loop of
-    // wl_display_dispatch, which returns at once on a failed connection: the
-    // loop spins for ever, and nothing of the program runs again. Xlib has
-    // an error handler for this; libwayland has none, so a watchdog thread
-    // does its part. It looks at the connection a few times a second and,
-    // when the main thread has been in one Waiting section for a second
-    // with the connection failed, interrupts it (see Stuck). libwayland
-    // never clears a display's error, and wl_display_get_error takes the
-    // display's lock, so it is safe beside the main thread. Only SDL's
-    // loops hold a section that long on a failed connection: SDL's other
-    // waits there (its round trips) return on the failure.
+    // Inside calls, SDL's Wayland driver dispatches the connection in loops
+    // that end only on an event: its wait for a shown window's first
+    // configure, and libdecor's dispatch in the pump that the first window's
+    // making runs (see ConnectionFailed). On a failed connection they spin
+    // for ever, and nothing of the program runs again. Xlib has an error
+    // handler for this; libwayland has none, so a watchdog thread does its
+    // part. A few times a second it looks at the connection (and at its
+    // socket, which tells a compositor that went before a window tells SDL's
+    // connection) and, when the main thread has been in one Waiting section
+    // for a second with the connection failed, interrupts it (see Stuck).
+    // Neither state ever clears. wl_display_get_error takes the display's
+    // lock, so it is safe beside the main thread. Only those loops hold a
+    // section that long on a failed connection: SDL's other waits there
+    // (its round trips) return on the failure. The thread ends with this
+    // object, before SDL's connection goes; an end of the process without
+    // it (a lost display's) takes the thread along.
     void WatchWayland()
     {
         main_ = pthread_self();
@@ -745,7 +752,7 @@ private:
                    !stop.stop_requested()) {
                 const uint64_t in = waitingIn_;
                 const auto now = std::chrono::steady_clock::now();
-                if (!in || crashed_ || !WaylandConnectionFailed(waylandDisplay_)) {
+                if (!in || crashed_ || !(WaylandConnectionFailed(waylandDisplay_) || SocketHungUp(compositorSocket_))) {
                     seen = 0;
                 } else if (in != seen) {
                     seen = in;
@@ -1142,6 +1149,8 @@ private:
     // SDL's Wayland connection (a wl_display), null off Wayland; it lasts
     // as long as the video subsystem.
     std::atomic<void*> waylandDisplay_ { nullptr };
+    // Its socket, found as the driver started; -1 off Wayland.
+    int compositorSocket_ = -1;
     std::atomic<bool> gone_ { false };
     SDL_Cursor* system_[SDL_NUM_SYSTEM_CURSORS] {};
     bool started_ = false;

@@ -18,7 +18,8 @@
 // finds no room: the one that the handler of the first answer makes, in
 // the pump's dispatch. With "hidden" as a third argument its window is made
 // hidden instead; it says "h", and when told (a byte on the descriptor) it
-// shows the window and goes on as above.
+// shows the window and goes on as above. With "unmade" it connects to the
+// display, says "h" and makes its window when told.
 //
 // With "full" as the second argument its window, once shown a while, is
 // made full screen in its place, as a switch by the keyboard makes it, and
@@ -134,12 +135,20 @@ int main(int argc, char** argv)
     const bool clipboard = word(2, "clipboard");
     const bool full = word(2, "full");
     const bool hidden = word(3, "hidden");
+    const bool unmade = word(3, "unmade");
+    // Says "h" and waits until told.
+    const auto told = [&] {
+        char c = 0;
+        return write(gSay, "h", 1) == 1 && read(std::atoi(argv[2]), &c, 1) == 1;
+    };
     platform::RegisterSdlBackend();
     if (!platform::UseBackend("sdl"))
         return 2;
     // Held until the process ends.
     CreateMutexA(nullptr, TRUE, "LostDisplayProbe");
     if (GetLastError() == ERROR_ALREADY_EXISTS)
+        return 2;
+    if (unmade && (!platform::CurrentBackend().GetWindows().Available() || !told()))
         return 2;
     WNDCLASSA wc {};
     wc.lpfnWndProc = ProbeProc;
@@ -152,11 +161,10 @@ int main(int argc, char** argv)
     if (write(gSay, "r", 1) != 1)
         return 2;
     if (hidden) {
-        char c = 0;
-        if (write(gSay, "h", 1) != 1 || read(std::atoi(argv[2]), &c, 1) != 1)
+        if (!told())
             return 2;
         ShowWindow(window, SW_SHOW);
-    } else if (argc >= 3 && !full && !clipboard && !ReadBesideThePump(std::atoi(argv[2]), word(3, "pump"))) {
+    } else if (argc >= 3 && !full && !clipboard && !unmade && !ReadBesideThePump(std::atoi(argv[2]), word(3, "pump"))) {
         return 2;
     }
     platform::Presenter& presenter = platform::CurrentBackend().GetPresenter();

@@ -155,30 +155,26 @@ bool InPoll(pid_t process)
     return call.rfind(std::to_string(SYS_poll) + " ", 0) == 0;
 }
 
-// SDL shows a Wayland window by waiting for the compositor's first word on
-// it, dispatching the connection in a loop that, once the connection
-// failed, spun for ever: a compositor that stopped answering and then
-// ended left the program at 100 % of a core, saving nothing and holding its
-// single-instance guard.
-TEST(SdlWayland, AProgramWhoseCompositorEndsWhileItShowsAWindowEndsAtOnce)
+// The probe in `mode` (see LostDisplayProbe.cpp) is told to make or show
+// its window while weston answers nothing, and weston then ends; `heard`:
+// what the probe says its window heard.
+void EndsWhileWaiting(const std::string& mode, const std::string& heard)
 {
-    if (!OnPath("Xvfb") || !OnPath("weston"))
-        GTEST_SKIP() << "Xvfb or weston is not installed";
     Weston weston;
     ASSERT_TRUE(weston.Started()) << "weston did not start: " << weston.Log();
     const testsupport::TempDir runtime;
     int told[2], said = -1;
     ASSERT_EQ(pipe2(told, O_CLOEXEC), 0);
-    const pid_t probe = StartProbe(weston, runtime, { std::to_string(told[0]), "hidden" }, said, { told[0] });
+    const pid_t probe = StartProbe(weston, runtime, { std::to_string(told[0]), mode }, said, { told[0] });
     ASSERT_GT(probe, 0);
     close(told[0]);
     const std::string errors = runtime / "stderr";
 
-    const std::string hidden = Hear(said, 'h', std::chrono::seconds(60));
+    const std::string ready = Hear(said, 'h', std::chrono::seconds(60));
     weston.Stop();
     EXPECT_EQ(write(told[1], "g", 1), 1);
     close(told[1]);
-    // The probe waits for the stopped compositor inside SDL's show.
+    // The probe waits for the stopped compositor inside SDL's call.
     for (int tries = 0; tries < 3000 && !InPoll(probe); ++tries)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const bool waited = InPoll(probe);
@@ -187,14 +183,30 @@ TEST(SdlWayland, AProgramWhoseCompositorEndsWhileItShowsAWindowEndsAtOnce)
     const std::string ended = Hear(said, 'e', std::chrono::seconds(1));
     close(said);
 
-    EXPECT_EQ(hidden, "rh") << Contents(errors);
+    EXPECT_NE(ready.find('h'), std::string::npos) << Contents(errors);
     EXPECT_TRUE(waited) << "the probe did not wait for the compositor";
     ASSERT_NE(status, -1) << "the probe is still running";
     ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(ended, "e") << "the window did not hear that the session ends";
+    EXPECT_EQ(ended, heard) << "what the window heard of the session's end";
     EXPECT_NE(Contents(errors).find("The connection to the display was lost: the program ends.\n"), std::string::npos);
     EXPECT_TRUE(GuardFree(runtime.Path()));
+}
+
+// SDL waits for the compositor's first word on a window it shows, and pumps
+// its events as it makes the first, dispatching the connection in loops
+// that, once the connection failed, spun for ever: a compositor that
+// stopped answering and then ended left the program at 100 % of a core,
+// saving nothing and holding its single-instance guard.
+TEST(SdlWayland, AProgramWhoseCompositorEndsWhileItMakesOrShowsAWindowEndsAtOnce)
+{
+    if (!OnPath("Xvfb") || !OnPath("weston"))
+        GTEST_SKIP() << "Xvfb or weston is not installed";
+    // A window still being made has nothing to hear.
+    for (const auto& [mode, heard] : { std::pair { "hidden", "e" }, { "unmade", "" } }) {
+        SCOPED_TRACE(mode);
+        EndsWhileWaiting(mode, heard);
+    }
 }
 
 // The output's corners and middle as the Xvfb shows them.
