@@ -188,6 +188,8 @@ public:
         }
         window_ = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
         if (!window_) {
+            if (ConnectionFailed())
+                return true;
             std::fprintf(stderr, "sdl: no window: %s\n", SDL_GetError());
             return false;
         }
@@ -724,16 +726,15 @@ private:
     // making runs (see ConnectionFailed). On a failed connection they spin
     // for ever, and nothing of the program runs again. Xlib has an error
     // handler for this; libwayland has none, so a watchdog thread does its
-    // part. A few times a second it looks at the connection (and at its
-    // socket, which tells a compositor that went before a window tells SDL's
-    // connection) and, when the main thread has been in one Waiting section
-    // for a second with the connection failed, interrupts it (see Stuck).
-    // Neither state ever clears. wl_display_get_error takes the display's
-    // lock, so it is safe beside the main thread. Only those loops hold a
-    // section that long on a failed connection: SDL's other waits there
-    // (its round trips) return on the failure. The thread ends with this
-    // object, before SDL's connection goes; an end of the process without
-    // it (a lost display's) takes the thread along.
+    // part. A few times a second it looks at the connection and, when the
+    // main thread has been in one Waiting section for a second with the
+    // connection failed (which never clears), interrupts it (see Stuck).
+    // wl_display_get_error takes the display's lock, so it is safe beside
+    // the main thread. Only those loops hold a section that long on a failed
+    // connection: SDL's other waits there (its round trips) return on the
+    // failure. The thread ends with this object, before SDL's connection
+    // goes; an end of the process without it (a lost display's) takes the
+    // thread along.
     void WatchWayland()
     {
         main_ = pthread_self();
@@ -752,7 +753,7 @@ private:
                    !stop.stop_requested()) {
                 const uint64_t in = waitingIn_;
                 const auto now = std::chrono::steady_clock::now();
-                if (!in || crashed_ || !(WaylandConnectionFailed(waylandDisplay_) || SocketHungUp(compositorSocket_))) {
+                if (!in || crashed_ || !ConnectionFailed()) {
                     seen = 0;
                 } else if (in != seen) {
                     seen = in;
@@ -1071,9 +1072,13 @@ private:
     // on it until none is left, which on a failed connection never comes,
     // and spins for ever (libdecor 0.1). Events wait there whenever a reader
     // other than the dispatch (EGL's swap) read them before the failure, or
-    // a request failed in the handler of one before them. (Xlib's failures
-    // reach ConnectionLost instead.)
-    bool ConnectionFailed() const { return wayland_ && WaylandConnectionFailed(waylandDisplay_); }
+    // a request failed in the handler of one before them. Until a window
+    // tells SDL's connection, the compositor's end is told by its socket.
+    // (Xlib's failures reach ConnectionLost instead.)
+    bool ConnectionFailed() const
+    {
+        return wayland_ && (WaylandConnectionFailed(waylandDisplay_) || SocketHungUp(compositorSocket_));
+    }
 
     // The Wayland connection failed: the display is lost for the program,
     // told before SDL is called on it again. Called before each of SDL's
