@@ -9,14 +9,20 @@
 #include <SDL_syswm.h>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csetjmp>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <pthread.h>
+#include <stop_token>
 #include <string>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -119,6 +125,8 @@ public:
             watched_ = nullptr;
         Close();
         Destroy();
+        // The watchdog reads the connection, which goes with the subsystem.
+        watchdog_ = {};
         if (started_ && !gone_ && !ConnectionFailed()) {
             std::lock_guard lock(SdlSubsystemLock());
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -180,6 +188,8 @@ public:
         }
         window_ = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
         if (!window_) {
+            if (ConnectionFailed())
+                return true;
             std::fprintf(stderr, "sdl: no window: %s\n", SDL_GetError());
             return false;
         }
@@ -430,20 +440,25 @@ public:
     }
 
 private:
-    // Marks the calls in which SDL may wait for the X server's events: it
+    // Marks the calls in which SDL may wait for the server's events: it
     // does while it shows, hides, restores or takes down a window, or
     // changes its full-screen state, and a connection that fails there
-    // cannot return to the program (see ConnectionLost).
+    // cannot return to the program (see ConnectionLost, Stuck). The
+    // outermost gives the section a number of its own.
     class Waiting {
     public:
-        explicit Waiting(SdlWindows& windows) : windows_(windows), was_(windows.waiting_) { windows.waiting_ = true; }
-        ~Waiting() { windows_.waiting_ = was_; }
+        explicit Waiting(SdlWindows& windows) : windows_(windows), was_(windows.waitingIn_)
+        {
+            if (!was_)
+                windows.waitingIn_ = ++windows.sections_;
+        }
+        ~Waiting() { windows_.waitingIn_ = was_; }
         Waiting(const Waiting&) = delete;
         Waiting& operator=(const Waiting&) = delete;
 
     private:
         SdlWindows& windows_;
-        bool was_;
+        uint64_t was_;
     };
 
     // The open window; null when none is open (or it was closed), and on a
@@ -699,8 +714,82 @@ private:
         started_ = true;
         x11_ = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
         wayland_ = std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0;
+        if (wayland_)
+            compositorSocket_ = CompositorSocket();
         WatchConnection();
         return true;
+    }
+
+    // Inside calls, SDL's Wayland driver dispatches the connection in loops
+    // that end only on an event: its wait for a shown window's first
+    // configure, and libdecor's dispatch in the pump that the first window's
+    // making runs (see ConnectionFailed). On a failed connection they spin
+    // for ever, and nothing of the program runs again. Xlib has an error
+    // handler for this; libwayland has none, so a watchdog thread does its
+    // part. A few times a second it looks at the connection and, when the
+    // main thread has been in one Waiting section for a second with the
+    // connection failed (which never clears), interrupts it (see Stuck).
+    // wl_display_get_error takes the display's lock, so it is safe beside
+    // the main thread. Only those loops hold a section that long on a failed
+    // connection: SDL's other waits there (its round trips) return on the
+    // failure. The thread ends with this object, before SDL's connection
+    // goes; an end of the process without it (a lost display's) takes the
+    // thread along.
+    void WatchWayland()
+    {
+        main_ = pthread_self();
+        struct sigaction action {};
+        action.sa_handler = Stuck;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        sigaction(StuckSignal(), &action, nullptr);
+        watchdog_ = std::jthread([this](std::stop_token stop) {
+            std::mutex mutex;
+            std::condition_variable_any wake;
+            std::unique_lock lock(mutex);
+            uint64_t seen = 0;
+            auto since = std::chrono::steady_clock::now();
+            while (!wake.wait_for(lock, stop, std::chrono::milliseconds(100), [] { return false; }) &&
+                   !stop.stop_requested()) {
+                const uint64_t in = waitingIn_;
+                const auto now = std::chrono::steady_clock::now();
+                if (!in || crashed_ || !ConnectionFailed()) {
+                    seen = 0;
+                } else if (in != seen) {
+                    seen = in;
+                    since = now;
+                } else if (now - since >= std::chrono::seconds(1)) {
+                    stuckIn_ = in;
+                    pthread_kill(main_, StuckSignal());
+                    since = now;
+                }
+            }
+        });
+    }
+
+    // The watchdog's signal, a real-time one that nothing else in the
+    // process uses.
+    static int StuckSignal() { return SIGRTMIN + 5; }
+
+    // Runs on the main thread inside SDL's loop on a failed Wayland
+    // connection (see WatchWayland), which may hold libwayland's display
+    // lock: nothing here calls libwayland or SDL's video functions, and the
+    // windows that hear of the loss reach no display. The loop calls no
+    // malloc, so the windows may save what they need; the process then
+    // ends. Where the main thread left the section since the watchdog
+    // looked, this returns and the loop or the program goes on. A process
+    // forked from this one (SDL's message box execs zenity in one) has no
+    // watchdog, and the signal is not its own.
+    static void Stuck(int)
+    {
+        SdlWindows* windows = watched_.load();
+        if (getpid() != owner_ || crashed_ || !windows)
+            return;
+        const uint64_t in = windows->waitingIn_;
+        if (!in || in != windows->stuckIn_)
+            return;
+        windows->gone_ = true;
+        WindowSystemLostNow();
     }
 
     // Xlib calls its I/O error handler when the connection to the X server
@@ -717,11 +806,13 @@ private:
     // so each start sets them.
     void WatchConnection()
     {
+        owner_ = getpid();
+        watched_ = this;
+        if (wayland_)
+            WatchWayland();
 #if defined(SDL_VIDEO_DRIVER_X11)
         if (!x11_)
             return;
-        owner_ = getpid();
-        watched_ = this;
         exitHandled_ = nullptr;
         SetXErrorHandlers(ConnectionLost, RequestFailed);
         // A request written after the server went raises SIGPIPE, whose
@@ -767,7 +858,7 @@ private:
         SdlWindows* windows = watched_.load();
         if (windows)
             windows->gone_ = true;
-        if (!windows || windows->waiting_)
+        if (!windows || windows->waitingIn_)
             WindowSystemLostNow();
         if (windows->taking_)
             siglongjmp(windows->takingJump_, 1);
@@ -791,7 +882,7 @@ private:
         if (windows && (error->error_code == BadWindow || error->error_code == BadDrawable) &&
             error->resourceid == windows->xWindow_) {
             windows->takenDown_ = true;
-            if (windows->waiting_) {
+            if (windows->waitingIn_) {
                 windows->gone_ = true;
                 WindowSystemLostNow();
             }
@@ -981,9 +1072,13 @@ private:
     // on it until none is left, which on a failed connection never comes,
     // and spins for ever (libdecor 0.1). Events wait there whenever a reader
     // other than the dispatch (EGL's swap) read them before the failure, or
-    // a request failed in the handler of one before them. (Xlib's failures
-    // reach ConnectionLost instead.)
-    bool ConnectionFailed() const { return wayland_ && WaylandConnectionFailed(waylandDisplay_); }
+    // a request failed in the handler of one before them. Until a window
+    // tells SDL's connection, the compositor's end is told by its socket.
+    // (Xlib's failures reach ConnectionLost instead.)
+    bool ConnectionFailed() const
+    {
+        return wayland_ && (WaylandConnectionFailed(waylandDisplay_) || SocketHungUp(compositorSocket_));
+    }
 
     // The Wayland connection failed: the display is lost for the program,
     // told before SDL is called on it again. Called before each of SDL's
@@ -1000,8 +1095,8 @@ private:
         return true;
     }
 
-    // The window system whose X connection the I/O error handler watches,
-    // and the process that set the handler.
+    // The window system whose connection the X error handlers or the
+    // Wayland watchdog watch, and the process that watches.
     static inline std::atomic<SdlWindows*> watched_ { nullptr };
     static inline pid_t owner_ = 0;
     static inline std::atomic<bool> crashed_ { false };
@@ -1009,8 +1104,13 @@ private:
     // SDL's connection whose exit handler returns.
     static inline Display* exitHandled_ = nullptr;
 #endif
-    // SDL may wait for the X server's events in the call being made.
-    bool waiting_ = false;
+    // The number of the Waiting section the main thread is in, 0 outside
+    // one; the sections counted; the one the watchdog found stuck.
+    std::atomic<uint64_t> waitingIn_ { 0 };
+    uint64_t sections_ = 0;
+    std::atomic<uint64_t> stuckIn_ { 0 };
+    pthread_t main_ {};
+    std::jthread watchdog_;
     // SDL takes the server's events (TakingEvents), which a failed
     // connection leaves for.
     bool taking_ = false;
@@ -1053,7 +1153,9 @@ private:
     std::atomic<int> connection_ { -1 };
     // SDL's Wayland connection (a wl_display), null off Wayland; it lasts
     // as long as the video subsystem.
-    void* waylandDisplay_ = nullptr;
+    std::atomic<void*> waylandDisplay_ { nullptr };
+    // Its socket, found as the driver started; -1 off Wayland.
+    int compositorSocket_ = -1;
     std::atomic<bool> gone_ { false };
     SDL_Cursor* system_[SDL_NUM_SYSTEM_CURSORS] {};
     bool started_ = false;

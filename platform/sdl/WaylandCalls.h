@@ -19,5 +19,11 @@ bool DispatchWaylandEvents(void* display);
 // The socket of the connection `display`; -1 for null or without the
 // library.
 int WaylandSocket(void* display);
+// The socket of this process's connection to the compositor that
+// WAYLAND_DISPLAY names, found among its descriptors (SDL tells its
+// connection only through a window); -1 where there is none.
+int CompositorSocket();
+// Whether the other end of the socket `fd` closed it; false for -1.
+bool SocketHungUp(int fd);
 
 } // namespace platform

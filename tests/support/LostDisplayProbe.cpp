@@ -16,7 +16,10 @@
 // it goes on as above. With "pump" as a third argument it reads no further
 // but makes requests, unsent with the compositor gone, until the next one
 // finds no room: the one that the handler of the first answer makes, in
-// the pump's dispatch.
+// the pump's dispatch. With "hidden" as a third argument its window is made
+// hidden instead; it says "h", and when told (a byte on the descriptor) it
+// shows the window and goes on as above. With "unmade" it connects to the
+// display, says "h" and makes its window when told.
 //
 // With "full" as the second argument its window, once shown a while, is
 // made full screen in its place, as a switch by the keyboard makes it, and
@@ -131,6 +134,13 @@ int main(int argc, char** argv)
     const auto word = [&](int i, const char* name) { return argc > i && std::strcmp(argv[i], name) == 0; };
     const bool clipboard = word(2, "clipboard");
     const bool full = word(2, "full");
+    const bool hidden = word(3, "hidden");
+    const bool unmade = word(3, "unmade");
+    // Says "h" and waits until told.
+    const auto told = [&] {
+        char c = 0;
+        return write(gSay, "h", 1) == 1 && read(std::atoi(argv[2]), &c, 1) == 1;
+    };
     platform::RegisterSdlBackend();
     if (!platform::UseBackend("sdl"))
         return 2;
@@ -138,18 +148,25 @@ int main(int argc, char** argv)
     CreateMutexA(nullptr, TRUE, "LostDisplayProbe");
     if (GetLastError() == ERROR_ALREADY_EXISTS)
         return 2;
+    if (unmade && (!platform::CurrentBackend().GetWindows().Available() || !told()))
+        return 2;
     WNDCLASSA wc {};
     wc.lpfnWndProc = ProbeProc;
     wc.lpszClassName = "Probe";
     RegisterClassA(&wc);
-    HWND window = CreateWindowExA(0, "Probe", "probe", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 320, 200, nullptr,
-                                  nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExA(0, "Probe", "probe", WS_POPUP | WS_CAPTION | (hidden ? 0 : WS_VISIBLE), 0, 0, 320,
+                                  200, nullptr, nullptr, nullptr, nullptr);
     if (!window)
         return 2;
     if (write(gSay, "r", 1) != 1)
         return 2;
-    if (argc >= 3 && !full && !clipboard && !ReadBesideThePump(std::atoi(argv[2]), word(3, "pump")))
+    if (hidden) {
+        if (!told())
+            return 2;
+        ShowWindow(window, SW_SHOW);
+    } else if (argc >= 3 && !full && !clipboard && !unmade && !ReadBesideThePump(std::atoi(argv[2]), word(3, "pump"))) {
         return 2;
+    }
     platform::Presenter& presenter = platform::CurrentBackend().GetPresenter();
     const platform::PixelLayout layout;
     std::vector<uint32_t> frame(320 * 200);

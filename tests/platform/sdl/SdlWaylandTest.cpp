@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <utility>
@@ -50,15 +51,19 @@ public:
     const std::string& Socket() const { return socket_; }
     const std::string& XDisplay() const { return server_.Display(); }
 
-    // Ends weston as a session ends it, and waits until it is gone.
-    void End()
+    // Ends weston as a session ends it (`how` SIGTERM), or as a crash does
+    // (SIGKILL, which ends a stopped one too), and waits until it is gone.
+    void End(int how = SIGTERM)
     {
         if (pid_ <= 0)
             return;
-        kill(pid_, SIGTERM);
+        kill(pid_, how);
+        kill(pid_, SIGCONT);
         waitpid(pid_, nullptr, 0);
         pid_ = -1;
     }
+    // weston answers nothing until it ends.
+    void Stop() { kill(pid_, SIGSTOP); }
 
 private:
     testsupport::XServer server_;
@@ -139,6 +144,71 @@ TEST(SdlWayland, AProgramWhoseCompositorEndsWithEventsQueuedEndsAtOnce)
     for (const char* mode : { "", "pump" }) {
         SCOPED_TRACE(mode);
         EndsAtOnce(mode);
+    }
+}
+
+// Whether the main thread of `process` is blocked in poll(), as libwayland
+// waits for the compositor.
+bool InPoll(pid_t process)
+{
+    const std::string call = Contents("/proc/" + std::to_string(process) + "/syscall");
+    return call.rfind(std::to_string(SYS_poll) + " ", 0) == 0;
+}
+
+// The probe in `mode` (see LostDisplayProbe.cpp) is told to make or show
+// its window while weston answers nothing, and weston then ends; `heard`:
+// what the probe says its window heard, null for either.
+void EndsWhileWaiting(const std::string& mode, const char* heard)
+{
+    Weston weston;
+    ASSERT_TRUE(weston.Started()) << "weston did not start: " << weston.Log();
+    const testsupport::TempDir runtime;
+    int told[2], said = -1;
+    ASSERT_EQ(pipe2(told, O_CLOEXEC), 0);
+    const pid_t probe = StartProbe(weston, runtime, { std::to_string(told[0]), mode }, said, { told[0] });
+    ASSERT_GT(probe, 0);
+    close(told[0]);
+    const std::string errors = runtime / "stderr";
+
+    const std::string ready = Hear(said, 'h', std::chrono::seconds(60));
+    weston.Stop();
+    EXPECT_EQ(write(told[1], "g", 1), 1);
+    close(told[1]);
+    // The probe waits for the stopped compositor inside SDL's call.
+    for (int tries = 0; tries < 3000 && !InPoll(probe); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool waited = InPoll(probe);
+    weston.End(SIGKILL);
+    const int status = WaitForEnd(probe, std::chrono::seconds(30));
+    const std::string ended = Hear(said, 'e', std::chrono::seconds(1));
+    close(said);
+
+    EXPECT_NE(ready.find('h'), std::string::npos) << Contents(errors);
+    EXPECT_TRUE(waited) << "the probe did not wait for the compositor";
+    ASSERT_NE(status, -1) << "the probe is still running";
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    if (heard) {
+        EXPECT_EQ(ended, heard) << "what the window heard of the session's end";
+    }
+    EXPECT_NE(Contents(errors).find("The connection to the display was lost: the program ends.\n"), std::string::npos);
+    EXPECT_TRUE(GuardFree(runtime.Path()));
+}
+
+// SDL waits for the compositor's first word on a window it shows, and pumps
+// its events as it makes the first, dispatching the connection in loops
+// that, once the connection failed, spun for ever: a compositor that
+// stopped answering and then ended left the program at 100 % of a core,
+// saving nothing and holding its single-instance guard.
+TEST(SdlWayland, AProgramWhoseCompositorEndsWhileItMakesOrShowsAWindowEndsAtOnce)
+{
+    if (!OnPath("Xvfb") || !OnPath("weston"))
+        GTEST_SKIP() << "Xvfb or weston is not installed";
+    // A window being made hears of the loss only where SDL gave it up
+    // (the loss found after), and not where SDL spun in its making.
+    for (const auto& [mode, heard] : { std::pair<const char*, const char*> { "hidden", "e" }, { "unmade", nullptr } }) {
+        SCOPED_TRACE(mode);
+        EndsWhileWaiting(mode, heard);
     }
 }
 
