@@ -163,6 +163,14 @@ void WindowSystemLost();
 // program saves what needs no display, and the process ends with code 1 at
 // once, as above.
 [[noreturn]] void WindowSystemLostNow();
+// The same, run by another thread for the thread `held` (as
+// GetCurrentThreadId names it) that calls the window system, held inside
+// its library in a wait that cannot return: on a server that went (`lost`,
+// as above), or on one that does not answer while a stop signal waits (the
+// run ends as a close ends it, with code 0 and nothing said). The calling
+// thread stands in for the held one (see StandInForThread); the held one
+// must never run the program's code again.
+[[noreturn]] void EndRunForHeldThread(uint32_t held, bool lost);
 // True once the connection was lost (until ResetWindows).
 bool WindowSystemIsLost();
 // Tests: what ends the process after WindowSystemLostNow instead of _exit

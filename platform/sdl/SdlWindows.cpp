@@ -1,9 +1,11 @@
 #include "platform/sdl/SdlWindows.h"
+#include "platform/StopSignal.h"
 #include "platform/sdl/KeptFrames.h"
 #include "platform/sdl/SdlPresenter.h"
 #include "platform/sdl/WaylandCalls.h"
 #include "platform/sdl/X11Calls.h"
 #include "platform/win32/DebugOutput.h"
+#include "platform/win32/Sync.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -18,7 +20,6 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
-#include <pthread.h>
 #include <stop_token>
 #include <string>
 #include <sys/socket.h>
@@ -187,6 +188,7 @@ public:
             x -= frame.left, y -= frame.top;
         }
         window_ = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
+        StopIfHeld();
         if (!window_) {
             if (ConnectionFailed())
                 return true;
@@ -207,7 +209,7 @@ public:
             SetIcon(icon_.data(), iconWidth_, iconHeight_);
         shown_ = visible;
         if (visible)
-            SDL_ShowWindow(window_);
+            ShowSdlWindow();
         SDL_StartTextInput();
         if (anew)
             ShowLastFrame(window_);
@@ -235,10 +237,11 @@ public:
             return;
         shown_ = shown_ || show;
         if (!show) {
+            mapAgain_ = false;
             SDL_HideWindow(window_);
             return;
         }
-        SDL_ShowWindow(window_);
+        ShowSdlWindow();
         // A window made hidden in another's place (a switch between
         // windowed and full screen) shows the last picture until the
         // program, busy setting up its display, draws again.
@@ -306,6 +309,7 @@ public:
             return false;
         if (closed_)
             Destroy();
+        MapAgain();
         // The connection may be found lost, or the window taken down, inside
         // any of these calls.
         SDL_Event ev;
@@ -443,23 +447,60 @@ private:
     // Marks the calls in which SDL may wait for the server's events: it
     // does while it shows, hides, restores or takes down a window, or
     // changes its full-screen state, and a connection that fails there
-    // cannot return to the program (see ConnectionLost, Stuck). The
-    // outermost gives the section a number of its own.
+    // cannot return to the program (see ConnectionLost, Watch). The
+    // outermost gives the section a number of its own. The watchdog may
+    // take a section over (kHeld) to end the run from its own thread: the
+    // main thread then never runs the program's code again, and stops for
+    // good where it comes back from SDL.
     class Waiting {
     public:
-        explicit Waiting(SdlWindows& windows) : windows_(windows), was_(windows.waitingIn_)
+        explicit Waiting(SdlWindows& windows) : windows_(windows)
         {
-            if (!was_)
-                windows.waitingIn_ = ++windows.sections_;
+            if (windows.waitingIn_)
+                return;
+            windows.waiter_ = GetCurrentThreadId();
+            section_ = ++windows.sections_;
+            windows.waitingIn_ = section_;
         }
-        ~Waiting() { windows_.waitingIn_ = was_; }
+        ~Waiting()
+        {
+            uint64_t mine = section_;
+            if (section_ && !windows_.waitingIn_.compare_exchange_strong(mine, 0))
+                Held();
+        }
         Waiting(const Waiting&) = delete;
         Waiting& operator=(const Waiting&) = delete;
 
     private:
         SdlWindows& windows_;
-        uint64_t was_;
+        // 0 inside another section.
+        uint64_t section_ = 0;
     };
+    static constexpr uint64_t kHeld = UINT64_MAX;
+
+    // The watchdog took the main thread's section over and ends the run.
+    [[noreturn]] static void Held()
+    {
+        for (;;)
+            pause();
+    }
+
+    // Where SDL may have waited until the watchdog took the section over.
+    void StopIfHeld() const
+    {
+        if (waitingIn_ == kHeld)
+            Held();
+    }
+
+    // SDL_ShowWindow, whose X11 driver waits for the server to say that the
+    // window was mapped (see Watch).
+    void ShowSdlWindow()
+    {
+        showingIn_ = waitingIn_.load();
+        SDL_ShowWindow(window_);
+        showingIn_ = 0;
+        StopIfHeld();
+    }
 
     // The open window; null when none is open (or it was closed), and on a
     // connection that failed (told to the program at the next Poll).
@@ -565,7 +606,7 @@ private:
         // A window that stays on the screen is not hidden in between: its
         // caller shows it at once.
         if (visible)
-            SDL_ShowWindow(window_);
+            ShowSdlWindow();
         // The game may not draw again soon (it waits while it lacks the
         // focus): the last frame fills the window in its new size.
         ShowLastFrame(window_);
@@ -696,6 +737,7 @@ private:
         // program in the background looks at its events only now and then,
         // so it finds the two together.
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        const int handedOver = HandedOverSocket();
         if (!InitVideo()) {
             std::fprintf(stderr, "No display could be opened (%s). Is DISPLAY or WAYLAND_DISPLAY set?\n",
                          SDL_GetError());
@@ -715,81 +757,105 @@ private:
         x11_ = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
         wayland_ = std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0;
         if (wayland_)
-            compositorSocket_ = CompositorSocket();
+            compositorSocket_ = handedOver >= 0 ? handedOver : CompositorSocket();
         WatchConnection();
         return true;
     }
 
-    // Inside calls, SDL's Wayland driver dispatches the connection in loops
-    // that end only on an event: its wait for a shown window's first
-    // configure, and libdecor's dispatch in the pump that the first window's
-    // making runs (see ConnectionFailed). On a failed connection they spin
-    // for ever, and nothing of the program runs again. Xlib has an error
-    // handler for this; libwayland has none, so a watchdog thread does its
-    // part. A few times a second it looks at the connection and, when the
-    // main thread has been in one Waiting section for a second with the
-    // connection failed (which never clears), interrupts it (see Stuck).
-    // wl_display_get_error takes the display's lock, so it is safe beside
-    // the main thread. Only those loops hold a section that long on a failed
-    // connection: SDL's other waits there (its round trips) return on the
-    // failure. The thread ends with this object, before SDL's connection
-    // goes; an end of the process without it (a lost display's) takes the
-    // thread along.
-    void WatchWayland()
+    // SDL waits inside some calls where nothing of the program runs until
+    // the wait ends, and some waits never end:
+    // - Its Wayland driver dispatches the connection in loops that end only
+    //   on an event: its wait for a shown window's first configure, and
+    //   libdecor's dispatch in the pump that the first window's making runs
+    //   (see ConnectionFailed). On a failed connection they spin for ever.
+    //   Xlib has an error handler for this; libwayland has none.
+    // - Its X11 driver maps a shown window and waits for the server to say
+    //   so, with no time limit. A window manager that starts as the window
+    //   is shown may take the map request over and then drop it: the window
+    //   is never mapped, and the wait never ends.
+    // A watchdog thread does what those waits leave undone. A few times a
+    // second it looks at the Waiting section the main thread is in. When it
+    // has been in one for a second with the Wayland connection failed (which
+    // never clears; SDL's other waits there, its round trips, return on the
+    // failure), it takes the section over and ends the run as a lost display
+    // does (EndRunForHeldThread): the main thread stays inside SDL, and
+    // stops for good if it comes back (see Waiting). When the X11 driver has
+    // waited a second for a window to be mapped, the watchdog tells SDL,
+    // on a connection of its own, that it was, and the window is asked to
+    // be mapped again from Poll until it is (see MapAgain). And when a stop
+    // signal has waited two seconds for the main thread to leave a section,
+    // it ends the run as a close ends it. wl_display_get_error takes the
+    // display's lock, so it is safe beside the main thread. The thread ends
+    // with this object, before SDL's connection goes; an end of the process
+    // without it takes the thread along.
+    void Watch(std::stop_token stop)
     {
-        main_ = pthread_self();
-        struct sigaction action {};
-        action.sa_handler = Stuck;
-        action.sa_flags = SA_RESTART;
-        sigemptyset(&action.sa_mask);
-        sigaction(StuckSignal(), &action, nullptr);
-        watchdog_ = std::jthread([this](std::stop_token stop) {
-            std::mutex mutex;
-            std::condition_variable_any wake;
-            std::unique_lock lock(mutex);
-            uint64_t seen = 0;
-            auto since = std::chrono::steady_clock::now();
-            while (!wake.wait_for(lock, stop, std::chrono::milliseconds(100), [] { return false; }) &&
-                   !stop.stop_requested()) {
-                const uint64_t in = waitingIn_;
-                const auto now = std::chrono::steady_clock::now();
-                if (!in || crashed_ || !ConnectionFailed()) {
-                    seen = 0;
-                } else if (in != seen) {
-                    seen = in;
-                    since = now;
-                } else if (now - since >= std::chrono::seconds(1)) {
-                    stuckIn_ = in;
-                    pthread_kill(main_, StuckSignal());
-                    since = now;
-                }
+#if defined(SDL_VIDEO_DRIVER_X11)
+        std::optional<OwnXConnection> x;
+        if (x11_)
+            x.emplace(std::getenv("DISPLAY"));
+#endif
+        std::mutex mutex;
+        std::condition_variable_any wake;
+        std::unique_lock lock(mutex);
+        uint64_t seen = 0, told = 0;
+        auto since = std::chrono::steady_clock::now();
+        while (!wake.wait_for(lock, stop, std::chrono::milliseconds(100), [] { return false; }) &&
+               !stop.stop_requested()) {
+            const uint64_t in = waitingIn_;
+            const auto now = std::chrono::steady_clock::now();
+            if (!in || in == kHeld || crashed_) {
+                seen = 0;
+                continue;
             }
-        });
+            if (in != seen) {
+                seen = in;
+                since = now;
+                continue;
+            }
+            if (now - since >= std::chrono::seconds(1) && ConnectionFailed())
+                EndHeld(in, true);
+            if (now - since >= std::chrono::seconds(2) && StopSignal() != 0)
+                EndHeld(in, false);
+#if defined(SDL_VIDEO_DRIVER_X11)
+            if (now - since >= std::chrono::seconds(1) && x && *x && showingIn_ == in && told != in) {
+                told = in;
+                mapAgain_ = true;
+                x->TellMapped(xWindow_);
+            }
+#endif
+        }
     }
 
-    // The watchdog's signal, a real-time one that nothing else in the
-    // process uses.
-    static int StuckSignal() { return SIGRTMIN + 5; }
-
-    // Runs on the main thread inside SDL's loop on a failed Wayland
-    // connection (see WatchWayland), which may hold libwayland's display
-    // lock: nothing here calls libwayland or SDL's video functions, and the
-    // windows that hear of the loss reach no display. The loop calls no
-    // malloc, so the windows may save what they need; the process then
-    // ends. Where the main thread left the section since the watchdog
-    // looked, this returns and the loop or the program goes on. A process
-    // forked from this one (SDL's message box execs zenity in one) has no
-    // watchdog, and the signal is not its own.
-    static void Stuck(int)
+    // Runs on the watchdog: takes the main thread's section `in` over, and
+    // ends the run for it (see Watch); returns where the main thread left
+    // the section since the watchdog looked.
+    void EndHeld(uint64_t in, bool lost)
     {
-        SdlWindows* windows = watched_.load();
-        if (getpid() != owner_ || crashed_ || !windows)
+        if (!waitingIn_.compare_exchange_strong(in, kHeld))
             return;
-        const uint64_t in = windows->waitingIn_;
-        if (!in || in != windows->stuckIn_)
+        gone_ = true;
+        EndRunForHeldThread(waiter_, lost);
+    }
+
+    // A window whose map request a window manager dropped (see Watch) is
+    // asked to be mapped again every second or so until the server has it
+    // mapped once; from then on its state is the user's (a minimized window
+    // is not mapped either).
+    void MapAgain()
+    {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (!mapAgain_ || !Live())
             return;
-        windows->gone_ = true;
-        WindowSystemLostNow();
+        const Uint32 now = SDL_GetTicks();
+        if (now - lastMapped_ < 1000)
+            return;
+        lastMapped_ = now;
+        if (XWindowMapped(window_))
+            mapAgain_ = false;
+        else
+            XMapAgain(window_);
+#endif
     }
 
     // Xlib calls its I/O error handler when the connection to the X server
@@ -808,8 +874,8 @@ private:
     {
         owner_ = getpid();
         watched_ = this;
-        if (wayland_)
-            WatchWayland();
+        if (wayland_ || x11_)
+            watchdog_ = std::jthread([this](std::stop_token stop) { Watch(stop); });
 #if defined(SDL_VIDEO_DRIVER_X11)
         if (!x11_)
             return;
@@ -947,7 +1013,7 @@ private:
     // Start would turn them down.
     static bool InitVideo()
     {
-        if (SDL_GetHint(SDL_HINT_VIDEODRIVER) || std::getenv("WAYLAND_DISPLAY"))
+        if (SDL_GetHint(SDL_HINT_VIDEODRIVER) || std::getenv("WAYLAND_DISPLAY") || std::getenv("WAYLAND_SOCKET"))
             return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         bool tried = false;
         for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
@@ -1105,11 +1171,16 @@ private:
     static inline Display* exitHandled_ = nullptr;
 #endif
     // The number of the Waiting section the main thread is in, 0 outside
-    // one; the sections counted; the one the watchdog found stuck.
+    // one, kHeld once the watchdog took it over; the sections counted; the
+    // thread in the section (as GetCurrentThreadId names it).
     std::atomic<uint64_t> waitingIn_ { 0 };
     uint64_t sections_ = 0;
-    std::atomic<uint64_t> stuckIn_ { 0 };
-    pthread_t main_ {};
+    std::atomic<uint32_t> waiter_ { 0 };
+    // The section in which SDL shows the window, 0 outside it.
+    std::atomic<uint64_t> showingIn_ { 0 };
+    // The window is asked to be mapped again (see MapAgain), when last.
+    std::atomic<bool> mapAgain_ { false };
+    Uint32 lastMapped_ = 0;
     std::jthread watchdog_;
     // SDL takes the server's events (TakingEvents), which a failed
     // connection leaves for.

@@ -2,6 +2,9 @@
 #include "platform/sdl/LoadedLibrary.h"
 
 #include <SDL_syswm.h>
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -72,6 +75,19 @@ int CompositorSocket()
             return fd;
     }
     return -1;
+}
+
+int HandedOverSocket()
+{
+    const char* name = std::getenv("WAYLAND_SOCKET");
+    if (!name || !*name)
+        return -1;
+    char* end = nullptr;
+    errno = 0;
+    const long fd = std::strtol(name, &end, 10);
+    if (errno || *end || fd < 0 || fd > INT_MAX || fcntl(int(fd), F_GETFD) == -1)
+        return -1;
+    return int(fd);
 }
 
 bool SocketHungUp(int fd)

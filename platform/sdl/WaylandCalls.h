@@ -23,6 +23,10 @@ int WaylandSocket(void* display);
 // WAYLAND_DISPLAY names, found among its descriptors (SDL tells its
 // connection only through a window); -1 where there is none.
 int CompositorSocket();
+// The socket handed over to this process for its connection to the
+// compositor (WAYLAND_SOCKET names it), -1 where none is. Read before SDL
+// connects: libwayland takes the variable away as it connects through it.
+int HandedOverSocket();
 // Whether the other end of the socket `fd` closed it; false for -1.
 bool SocketHungUp(int fd);
 

@@ -3,10 +3,12 @@
 #include "platform/sdl/LoadedLibrary.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xutil.h>
+#include <xcb/xcb.h>
 #endif
 
 namespace platform {
@@ -26,6 +28,8 @@ unsigned long XWindowOf(SDL_Window* window)
 #if defined(SDL_VIDEO_DRIVER_X11)
 namespace {
 constexpr const char* kXlib = "libX11.so.6";
+// Loaded with libX11, which speaks through it.
+constexpr const char* kXcb = "libxcb.so.1";
 } // namespace
 
 // The frame an X window manager gives a new window with a title bar, read
@@ -168,6 +172,78 @@ Display* LetLostConnectionReturn(SDL_Window* window)
         return nullptr;
     set(info.info.x11.display, [](Display*, void*) {}, nullptr);
     return info.info.x11.display;
+}
+
+bool XWindowMapped(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    const LoadedLibrary xlib(kXlib);
+    const auto attributes = xlib.Find<Status(Display*, Window, XWindowAttributes*)>("XGetWindowAttributes");
+    XWindowAttributes got {};
+    return attributes && attributes(info.info.x11.display, info.info.x11.window, &got) &&
+           got.map_state != IsUnmapped;
+}
+
+void XMapAgain(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    const LoadedLibrary xlib(kXlib);
+    const auto map = xlib.Find<int(Display*, Window)>("XMapRaised");
+    const auto flush = xlib.Find<int(Display*)>("XFlush");
+    if (map && flush) {
+        map(info.info.x11.display, info.info.x11.window);
+        flush(info.info.x11.display);
+    }
+}
+
+OwnXConnection::OwnXConnection(const char* name)
+{
+    const LoadedLibrary xcb(kXcb);
+    const auto connect = xcb.Find<xcb_connection_t*(const char*, int*)>("xcb_connect");
+    const auto failed = xcb.Find<int(xcb_connection_t*)>("xcb_connection_has_error");
+    const auto disconnect = xcb.Find<void(xcb_connection_t*)>("xcb_disconnect");
+    if (!connect || !failed || !disconnect)
+        return;
+    xcb_connection_t* connection = connect(name, nullptr);
+    // xcb_connect returns an object in the failed state rather than null.
+    if (failed(connection))
+        disconnect(connection);
+    else
+        connection_ = connection;
+}
+
+OwnXConnection::~OwnXConnection()
+{
+    const LoadedLibrary xcb(kXcb);
+    if (const auto disconnect = xcb.Find<void(xcb_connection_t*)>("xcb_disconnect"); connection_ && disconnect)
+        disconnect(static_cast<xcb_connection_t*>(connection_));
+}
+
+void OwnXConnection::TellMapped(unsigned long window)
+{
+    const LoadedLibrary xcb(kXcb);
+    const auto send = xcb.Find<xcb_void_cookie_t(xcb_connection_t*, uint8_t, xcb_window_t, uint32_t, const char*)>(
+        "xcb_send_event");
+    const auto flush = xcb.Find<int(xcb_connection_t*)>("xcb_flush");
+    if (!connection_ || !window || !send || !flush)
+        return;
+    xcb_map_notify_event_t map {};
+    map.response_type = XCB_MAP_NOTIFY;
+    map.event = xcb_window_t(window);
+    map.window = xcb_window_t(window);
+    // The server takes every event as 32 bytes, whatever its kind.
+    char event[32] {};
+    static_assert(sizeof map <= sizeof event);
+    std::memcpy(event, &map, sizeof map);
+    auto* connection = static_cast<xcb_connection_t*>(connection_);
+    send(connection, 0, xcb_window_t(window), XCB_EVENT_MASK_STRUCTURE_NOTIFY, event);
+    flush(connection);
 }
 #endif
 

@@ -31,6 +31,35 @@ bool SetXErrorHandlers(XIOErrorHandler connectionLost, XErrorHandler requestFail
 // connection fails at once. The connection; null off X or with an older
 // Xlib, whose failed connection ends the process.
 Display* LetLostConnectionReturn(SDL_Window* window);
+// Whether the X server has the window mapped (on the screen, or in a frame
+// that is not); false off X.
+bool XWindowMapped(SDL_Window* window);
+// Asks for the window to be mapped and raised, without waiting for it.
+void XMapAgain(SDL_Window* window);
+
+// A connection of the program's own to the X server, beside SDL's, that
+// another thread uses while the one calling SDL waits in it. It is an XCB
+// connection, not an Xlib one: Xlib's error handlers, set for SDL's
+// connection, are every connection's, and this one's failure must reach
+// none of them. It must be closed before SDL takes its video subsystem
+// down, which unloads the library.
+class OwnXConnection {
+public:
+    // On the display `name` (DISPLAY's form); none where it cannot be
+    // opened.
+    explicit OwnXConnection(const char* name);
+    ~OwnXConnection();
+    OwnXConnection(const OwnXConnection&) = delete;
+    OwnXConnection& operator=(const OwnXConnection&) = delete;
+
+    explicit operator bool() const { return connection_ != nullptr; }
+    // Tells those that hear of `window`'s state (SDL among them) that it
+    // was mapped, as the X server tells it.
+    void TellMapped(unsigned long window);
+
+private:
+    void* connection_ = nullptr;
+};
 #endif
 
 } // namespace platform

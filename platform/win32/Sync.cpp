@@ -79,9 +79,18 @@ uintptr_t _beginthread(void (*proc)(void*), unsigned, void* arg)
     }
 }
 
+namespace {
+thread_local DWORD gStandingInFor = 0;
+} // namespace
+
+void StandInForThread(DWORD id)
+{
+    gStandingInFor = id;
+}
+
 DWORD GetCurrentThreadId()
 {
-    return static_cast<DWORD>(syscall(SYS_gettid));
+    return gStandingInFor ? gStandingInFor : static_cast<DWORD>(syscall(SYS_gettid));
 }
 
 HANDLE GetCurrentThread()

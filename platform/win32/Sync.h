@@ -26,6 +26,11 @@ uintptr_t _beginthread(void (*proc)(void*), unsigned stackSize, void* arg);
 // A small number naming the calling thread, unique among running threads.
 DWORD GetCurrentThreadId();
 
+// From here on the calling thread answers GetCurrentThreadId as the thread
+// `id`, whose work it takes over for good: a thread held where it can never
+// return, for which another ends the run (see EndRunForHeldThread).
+void StandInForThread(DWORD id);
+
 inline constexpr int THREAD_PRIORITY_IDLE = -15;
 inline constexpr int THREAD_PRIORITY_LOWEST = -2;
 inline constexpr int THREAD_PRIORITY_BELOW_NORMAL = -1;

@@ -2,6 +2,7 @@
 
 #include "platform/Backend.h"
 #include "platform/win32/Registry.h"
+#include "platform/win32/Sync.h"
 
 #include <algorithm>
 #include <atomic>
@@ -150,14 +151,16 @@ void (*gLostExit)(int) = nullptr;
 // A lost connection ends the process with code 1 when the program ends.
 std::atomic<bool> gEndsLost { false };
 
-// Code 1, and none of exit's clean-up, which would take the windows down
-// over the dead connection; what a normal exit still writes (settings whose
-// write failed) is written first.
-[[noreturn]] void EndLost()
+// Ends the process with `code` and none of exit's clean-up, which would take
+// the windows down over a connection that is gone or held; what a normal
+// exit still writes (settings whose write failed) is written first.
+[[noreturn]] void EndNow(int code)
 {
+    if (gLostExit)
+        gLostExit(code);
     WriteUnwrittenRegistry();
     std::fflush(nullptr);
-    _exit(1);
+    _exit(code);
 }
 
 // At the program's end (exit, or a return from main), after a lost
@@ -166,22 +169,24 @@ std::atomic<bool> gEndsLost { false };
 void EndLostRun()
 {
     if (gEndsLost)
-        EndLost();
+        EndNow(1);
 }
 
-// Marks the connection lost and has every window hear that the session
-// ends, once; `forced`: the process ends right after (the windows save what
-// needs no display at once, as nothing after is sure to run).
-void LoseWindowSystem(bool forced)
+// Takes the window system from the program, once, and has every window
+// hear that the session ends; `forced`: the process ends right after (the
+// windows save what needs no display at once, as nothing after is sure to
+// run); `lost`: the connection to the display was lost (said on stderr).
+// False when it was taken before.
+bool EndWindowSystem(bool forced, bool lost)
 {
     WindowState& s = Windows();
-    // The connection lost again while the windows hear of it: no second
-    // round.
+    // Taken again while the windows hear of it: no second round.
     if (s.lost)
-        return;
+        return false;
     s.lost = true;
     gShowing = nullptr;
-    std::fputs("The connection to the display was lost: the program ends.\n", stderr);
+    if (lost)
+        std::fputs("The connection to the display was lost: the program ends.\n", stderr);
     if (!forced && !gLostExit) {
         static const bool registered = std::atexit(EndLostRun) == 0;
         gEndsLost = registered;
@@ -194,20 +199,26 @@ void LoseWindowSystem(bool forced)
     for (HWND window : windows)
         SendMessageA(window, WM_ENDSESSION, TRUE, forced ? ENDSESSION_CRITICAL : 0);
     CloseNoticeInbox();
+    return true;
 }
 } // namespace
 
 void WindowSystemLost()
 {
-    LoseWindowSystem(false);
+    EndWindowSystem(false, true);
 }
 
 void WindowSystemLostNow()
 {
-    LoseWindowSystem(true);
-    if (gLostExit)
-        gLostExit(1);
-    EndLost();
+    EndWindowSystem(true, true);
+    EndNow(1);
+}
+
+void EndRunForHeldThread(DWORD held, bool lost)
+{
+    StandInForThread(held);
+    EndWindowSystem(true, lost);
+    EndNow(lost ? 1 : 0);
 }
 
 bool WindowSystemIsLost()

@@ -19,12 +19,19 @@
 // the pump's dispatch. With "hidden" as a third argument its window is made
 // hidden instead; it says "h", and when told (a byte on the descriptor) it
 // shows the window and goes on as above. With "unmade" it connects to the
-// display, says "h" and makes its window when told.
+// display, says "h" and makes its window when told. With "slow" it goes as
+// with "hidden", but the first SDL_ShowWindow begins with a step of four
+// seconds that allocates and frees all the while (a graphics driver setting
+// up on a busy machine), and it says "w" as the step begins.
+//
+// A stop signal (SIGTERM, SIGINT, SIGHUP) ends it as a quit does: it
+// returns from main.
 //
 // With "full" as the second argument its window, once shown a while, is
 // made full screen in its place, as a switch by the keyboard makes it, and
 // it says "f"; its frames are of one colour.
 #include "platform/Backend.h"
+#include "platform/StopSignal.h"
 #include "platform/WindowSystem.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/win32/Clipboard.h"
@@ -35,8 +42,10 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <poll.h>
 #include <unistd.h>
 #include <vector>
@@ -46,6 +55,7 @@ namespace {
 
 int gSay = -1;
 bool gEnded = false;
+bool gSlowShow = false;
 
 LRESULT ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -125,6 +135,26 @@ bool ReadBesideThePump(int hear, bool failInPump)
 
 } // namespace
 
+// Stands in for SDL's, for the program's calls: the slow step of "slow".
+extern "C" void SDL_ShowWindow(SDL_Window* window)
+{
+    static const auto real = reinterpret_cast<void (*)(SDL_Window*)>(dlsym(RTLD_NEXT, "SDL_ShowWindow"));
+    if (gSlowShow) {
+        gSlowShow = false;
+        if (write(gSay, "w", 1) != 1)
+            _exit(3);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        while (std::chrono::steady_clock::now() < end)
+            for (size_t i = 1; i < 64; ++i) {
+                auto* block = static_cast<volatile char*>(std::malloc(i * 512));
+                if (block)
+                    block[0] = 1;
+                std::free(const_cast<char*>(block));
+            }
+    }
+    real(window);
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2 || argc > 4)
@@ -134,18 +164,20 @@ int main(int argc, char** argv)
     const auto word = [&](int i, const char* name) { return argc > i && std::strcmp(argv[i], name) == 0; };
     const bool clipboard = word(2, "clipboard");
     const bool full = word(2, "full");
-    const bool hidden = word(3, "hidden");
+    gSlowShow = word(3, "slow");
+    const bool hidden = word(3, "hidden") || gSlowShow;
     const bool unmade = word(3, "unmade");
     // Says "h" and waits until told.
     const auto told = [&] {
         char c = 0;
         return write(gSay, "h", 1) == 1 && read(std::atoi(argv[2]), &c, 1) == 1;
     };
+    platform::CatchStopSignals();
     platform::RegisterSdlBackend();
     if (!platform::UseBackend("sdl"))
         return 2;
     // Held until the process ends.
-    CreateMutexA(nullptr, TRUE, "LostDisplayProbe");
+    HANDLE guard = CreateMutexA(nullptr, TRUE, "LostDisplayProbe");
     if (GetLastError() == ERROR_ALREADY_EXISTS)
         return 2;
     if (unmade && (!platform::CurrentBackend().GetWindows().Available() || !told()))
@@ -170,7 +202,7 @@ int main(int argc, char** argv)
     platform::Presenter& presenter = platform::CurrentBackend().GetPresenter();
     const platform::PixelLayout layout;
     std::vector<uint32_t> frame(320 * 200);
-    for (uint32_t n = 0; !gEnded; ++n) {
+    for (uint32_t n = 0; !gEnded && platform::StopSignal() == 0; ++n) {
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
@@ -190,5 +222,6 @@ int main(int argc, char** argv)
         presenter.Present(reinterpret_cast<const uint8_t*>(frame.data()), 320 * 4, 320, 200, layout, false);
         usleep(5000);
     }
+    CloseHandle(guard);
     return 0;
 }

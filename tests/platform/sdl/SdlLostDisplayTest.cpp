@@ -188,4 +188,64 @@ TEST(SdlLostDisplay, AConnectionCutWhileSdlTakesEventsEndsTheProgramAsALostDispl
     }
 }
 
+// A window manager that starts as a window is shown can take the window's
+// map request over and drop it (openbox as it starts): SDL's X11 driver
+// waited for the window to be mapped for ever, and the program hung with no
+// window, deaf to a stop signal. Here the test plays that window manager,
+// dropping the first request and granting the next.
+TEST(SdlLostDisplay, AWindowWhoseMapRequestAWindowManagerDropsIsShownAndAStopSignalEndsTheRun)
+{
+    if (!OnPath("Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed";
+    testsupport::XServer server;
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    Display* x = XOpenDisplay(server.Display().c_str());
+    ASSERT_TRUE(x);
+    XSelectInput(x, DefaultRootWindow(x), SubstructureRedirectMask);
+    XSync(x, False);
+    const testsupport::TempDir runtime;
+    int said[2];
+    ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
+    // No session bus: the probe's exit would leave libdbus's connection
+    // to one to the leak checker.
+    Environment environment({ "DISPLAY=" + server.Display(), "SDL_VIDEODRIVER=x11",
+                              "XDG_RUNTIME_DIR=" + runtime.Path(), "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent" });
+    const std::string errors = runtime / "stderr";
+    const pid_t probe = Start({ KIVO_LOST_DISPLAY_PROBE, std::to_string(said[1]) }, environment, errors, { said[1] });
+    close(said[1]);
+
+    std::string heard;
+    int requests = 0;
+    bool shown = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!shown && std::chrono::steady_clock::now() < end) {
+        while (XPending(x)) {
+            XEvent event;
+            XNextEvent(x, &event);
+            if (event.type == MapRequest && ++requests > 1)
+                XMapWindow(x, event.xmaprequest.window);
+        }
+        pollfd p { said[0], POLLIN, 50 };
+        char c = 0;
+        if (poll(&p, 1, 50) == 1 && read(said[0], &c, 1) == 1)
+            heard += c;
+        XWindowAttributes attributes {};
+        const Window window = WindowNamed(x, "probe");
+        shown = heard == "r" && window && XGetWindowAttributes(x, window, &attributes) &&
+                attributes.map_state == IsViewable;
+    }
+    kill(probe, SIGTERM);
+    const int status = WaitForEnd(probe, std::chrono::seconds(30));
+    close(said[0]);
+    XCloseDisplay(x);
+
+    EXPECT_EQ(heard, "r") << "the probe's window did not come up: " << Contents(errors);
+    EXPECT_GE(requests, 2);
+    EXPECT_TRUE(shown) << "the window was not mapped";
+    ASSERT_NE(status, -1) << "the probe is still running";
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status) << ": " << Contents(errors);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << Contents(errors);
+    EXPECT_TRUE(GuardFree(runtime.Path()));
+}
+
 } // namespace

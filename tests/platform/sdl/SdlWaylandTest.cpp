@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <utility>
@@ -75,21 +77,49 @@ private:
 
 // The probe (see LostDisplayProbe.cpp) on weston with `modes` as its
 // further arguments, its stderr in runtime/stderr; `said` gets the reading
-// end of its pipe.
+// end of its pipe. `handOver`: it is handed a socket connected to weston
+// (WAYLAND_SOCKET), as a program that a compositor starts is, instead of
+// the socket's name.
 pid_t StartProbe(const Weston& weston, const testsupport::TempDir& runtime, const std::vector<std::string>& modes,
-                 int& said, std::vector<int> keep = {})
+                 int& said, std::vector<int> keep = {}, bool handOver = false)
 {
     int pipe[2];
     if (pipe2(pipe, O_CLOEXEC) != 0)
         return -1;
     keep.push_back(pipe[1]);
-    Environment environment(
-        { "WAYLAND_DISPLAY=" + weston.Socket(), "SDL_VIDEODRIVER=wayland", "XDG_RUNTIME_DIR=" + runtime.Path() });
+    std::string compositor = "WAYLAND_DISPLAY=" + weston.Socket();
+    int handed = -1;
+    if (handOver) {
+        handed = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        weston.Socket().copy(address.sun_path, sizeof address.sun_path - 1);
+        if (handed < 0 || connect(handed, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            return -1;
+        keep.push_back(handed);
+        compositor = "WAYLAND_SOCKET=" + std::to_string(handed);
+    }
+    Environment environment({ compositor, "SDL_VIDEODRIVER=wayland", "XDG_RUNTIME_DIR=" + runtime.Path() });
     std::vector<std::string> argv { KIVO_LOST_DISPLAY_PROBE, std::to_string(pipe[1]) };
     argv.insert(argv.end(), modes.begin(), modes.end());
     const pid_t probe = Start(argv, environment, runtime / "stderr", keep);
     close(pipe[1]);
+    if (handed >= 0)
+        close(handed);
     said = pipe[0];
+    return probe;
+}
+
+// The probe in `mode` (see StartProbe), told when to go on through `tell`.
+pid_t StartTold(const Weston& weston, const testsupport::TempDir& runtime, const std::string& mode, int& tell,
+                int& said, bool handOver = false)
+{
+    int told[2];
+    if (pipe2(told, O_CLOEXEC) != 0)
+        return -1;
+    const pid_t probe = StartProbe(weston, runtime, { std::to_string(told[0]), mode }, said, { told[0] }, handOver);
+    close(told[0]);
+    tell = told[1];
     return probe;
 }
 
@@ -157,28 +187,31 @@ bool InPoll(pid_t process)
 
 // The probe in `mode` (see LostDisplayProbe.cpp) is told to make or show
 // its window while weston answers nothing, and weston then ends; `heard`:
-// what the probe says its window heard, null for either.
-void EndsWhileWaiting(const std::string& mode, const char* heard)
+// what the probe says its window heard, null for either; `handOver`: the
+// probe is handed its socket (see StartProbe); `stopSignal`: the probe is
+// sent SIGTERM instead, and ends as a quit.
+void EndsWhileWaiting(const std::string& mode, const char* heard, bool handOver, bool stopSignal = false)
 {
     Weston weston;
     ASSERT_TRUE(weston.Started()) << "weston did not start: " << weston.Log();
     const testsupport::TempDir runtime;
-    int told[2], said = -1;
-    ASSERT_EQ(pipe2(told, O_CLOEXEC), 0);
-    const pid_t probe = StartProbe(weston, runtime, { std::to_string(told[0]), mode }, said, { told[0] });
+    int tell = -1, said = -1;
+    const pid_t probe = StartTold(weston, runtime, mode, tell, said, handOver);
     ASSERT_GT(probe, 0);
-    close(told[0]);
     const std::string errors = runtime / "stderr";
 
     const std::string ready = Hear(said, 'h', std::chrono::seconds(60));
     weston.Stop();
-    EXPECT_EQ(write(told[1], "g", 1), 1);
-    close(told[1]);
+    EXPECT_EQ(write(tell, "g", 1), 1);
+    close(tell);
     // The probe waits for the stopped compositor inside SDL's call.
     for (int tries = 0; tries < 3000 && !InPoll(probe); ++tries)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const bool waited = InPoll(probe);
-    weston.End(SIGKILL);
+    if (stopSignal)
+        kill(probe, SIGTERM);
+    else
+        weston.End(SIGKILL);
     const int status = WaitForEnd(probe, std::chrono::seconds(30));
     const std::string ended = Hear(said, 'e', std::chrono::seconds(1));
     close(said);
@@ -187,11 +220,12 @@ void EndsWhileWaiting(const std::string& mode, const char* heard)
     EXPECT_TRUE(waited) << "the probe did not wait for the compositor";
     ASSERT_NE(status, -1) << "the probe is still running";
     ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(WEXITSTATUS(status), stopSignal ? 0 : 1);
     if (heard) {
         EXPECT_EQ(ended, heard) << "what the window heard of the session's end";
     }
-    EXPECT_NE(Contents(errors).find("The connection to the display was lost: the program ends.\n"), std::string::npos);
+    EXPECT_EQ(Contents(errors).find("The connection to the display was lost: the program ends.\n") != std::string::npos,
+              !stopSignal);
     EXPECT_TRUE(GuardFree(runtime.Path()));
 }
 
@@ -205,11 +239,69 @@ TEST(SdlWayland, AProgramWhoseCompositorEndsWhileItMakesOrShowsAWindowEndsAtOnce
     if (!OnPath("Xvfb") || !OnPath("weston"))
         GTEST_SKIP() << "Xvfb or weston is not installed";
     // A window being made hears of the loss only where SDL gave it up
-    // (the loss found after), and not where SDL spun in its making.
-    for (const auto& [mode, heard] : { std::pair<const char*, const char*> { "hidden", "e" }, { "unmade", nullptr } }) {
-        SCOPED_TRACE(mode);
-        EndsWhileWaiting(mode, heard);
+    // (the loss found after), and not where SDL spun in its making. A
+    // program handed its socket has no socket name to find it by.
+    struct Case {
+        const char* mode;
+        const char* heard;
+        bool handOver;
+    };
+    for (const Case& c : { Case { "hidden", "e", false }, Case { "unmade", nullptr, false },
+                           Case { "unmade", nullptr, true } }) {
+        SCOPED_TRACE(std::string(c.mode) + (c.handOver ? " handed over" : ""));
+        EndsWhileWaiting(c.mode, c.heard, c.handOver);
     }
+}
+
+// The probe's first show begins with a slow step that allocates and frees
+// (see "slow" in LostDisplayProbe.cpp), and weston ends, by `how`, during
+// it. The end ran in a signal handler that interrupted the step: its first
+// allocation waited for ever on the allocator's lock that the interrupted
+// free held, saving nothing and holding the single-instance guard.
+TEST(SdlWayland, AProgramWhoseCompositorEndsDuringASlowStepOfAShowEndsAsALostDisplay)
+{
+    if (!OnPath("Xvfb") || !OnPath("weston"))
+        GTEST_SKIP() << "Xvfb or weston is not installed";
+    for (const int how : { SIGKILL, SIGTERM }) {
+        SCOPED_TRACE(how);
+        Weston weston;
+        ASSERT_TRUE(weston.Started()) << "weston did not start: " << weston.Log();
+        const testsupport::TempDir runtime;
+        int tell = -1, said = -1;
+        const pid_t probe = StartTold(weston, runtime, "slow", tell, said);
+        ASSERT_GT(probe, 0);
+        const std::string errors = runtime / "stderr";
+
+        const std::string ready = Hear(said, 'h', std::chrono::seconds(60));
+        EXPECT_EQ(write(tell, "g", 1), 1);
+        close(tell);
+        const std::string slow = Hear(said, 'w', std::chrono::seconds(30));
+        weston.End(how);
+        const int status = WaitForEnd(probe, std::chrono::seconds(30));
+        const std::string ended = Hear(said, 'e', std::chrono::seconds(1));
+        close(said);
+
+        EXPECT_NE(ready.find('h'), std::string::npos) << Contents(errors);
+        EXPECT_EQ(slow, "w");
+        ASSERT_NE(status, -1) << "the probe is still running";
+        ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(ended, "e") << "the window did not hear that the session ends";
+        EXPECT_NE(Contents(errors).find("The connection to the display was lost: the program ends.\n"),
+                  std::string::npos);
+        EXPECT_TRUE(GuardFree(runtime.Path()));
+    }
+}
+
+// SDL waits inside a show for a compositor that stopped answering; a stop
+// signal then waited as long as the compositor did. The run ends as a quit
+// ends it: the window hears that the session ends, code 0, and no word of a
+// lost display.
+TEST(SdlWayland, AStopSignalEndsAProgramWaitingForAStoppedCompositorAsAQuit)
+{
+    if (!OnPath("Xvfb") || !OnPath("weston"))
+        GTEST_SKIP() << "Xvfb or weston is not installed";
+    EndsWhileWaiting("hidden", "e", false, true);
 }
 
 // The output's corners and middle as the Xvfb shows them.
