@@ -3,7 +3,9 @@
 #include "framework/sound/SoundFiles.h"
 #include "framework/resources/ResourceHelpers.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -62,9 +64,10 @@ bool ParticleLibraryManager::ReadSystem(const TiXmlElement* root, ParticleSystem
         return false;
     s = ParticleSystemInfo();
     if (const char* v = Value(root, "emission")) {
-        // Negative or absurd rates would emit nothing or stall a step.
-        const long e = std::strtol(v, nullptr, 10);
-        s.emission = e < 0 || e > 100000 ? 0 : static_cast<int>(e);
+        // A negative rate emits nothing. A large one is kept: a step emits
+        // no more than the free slots; past the 32 bits it is the largest.
+        const long long e = std::strtoll(v, nullptr, 10);
+        s.emission = static_cast<int>(std::clamp<long long>(e, 0, INT_MAX));
     }
     ReadFloat(root, "lifetime", s.lifetime);
     ReadFloat(root, "particle_life_min", s.particleLifeMin);

@@ -141,7 +141,9 @@ void ParticleSystem::Step(float t)
             mAge = kStopped;
         }
         const float whole = std::floor(count);
-        mEmissionResidue = count - whole;
+        // A count past the float range has no fraction to carry (and would
+        // leave a NaN that stops all later emission).
+        mEmissionResidue = std::isfinite(count) ? count - whole : 0.0f;
         // At most the free slots; the rest of the whole part is dropped.
         Emit(static_cast<int>(std::clamp(whole, 0.0f, static_cast<float>(kMaxParticles - mCount))));
     }

@@ -39,7 +39,7 @@ void GameScreenServices::SetHintShown(const std::string& id) { HintsHelper::Inst
 void GameScreenServices::ResetHintWindow() { HintsHelper::Instance()->ResetHintWindow(); }
 void GameScreenServices::ShowHintAt(const std::string& id, int x, int y)
 {
-    HintsHelper::Instance()->ShowHintWindow(id, x, y, 0);
+    HintsHelper::Instance()->ShowHint(id, x, y, 0);
     HintsHelper::Instance()->ClearHintShown(id);
 }
 

@@ -21,7 +21,9 @@ public:
     virtual bool IsHintShown(const std::string& id);
     virtual void SetHintShown(const std::string& id);
     virtual void ResetHintWindow();
-    // Shows a hint at a screen point and forgets that it was shown.
+    // Shows a hint at a screen point as any hint is shown (not when it was
+    // shown before, another came lately or a hint window is up), then
+    // forgets that it was shown.
     virtual void ShowHintAt(const std::string& id, int x, int y);
 
     virtual void AgeBuildingAnimations();

@@ -1,9 +1,10 @@
 #pragma once
 // An Xvfb of its own on a free display (the server picks it and says which
 // once it takes clients), ended when the object goes.
+#include "tests/support/EndWithParent.h"
+
 #include <csignal>
 #include <string>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,12 +18,10 @@ public:
         int fds[2];
         if (pipe(fds) != 0)
             return;
+        const pid_t parent = getpid();
         pid_ = fork();
         if (pid_ == 0) {
-            // The server goes with the test, whatever way the test ends: left
-            // behind it would hold the test's output open, and CTest waits
-            // for that until the timeout.
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            EndWithParent(parent);
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
             if (fontPath.empty())

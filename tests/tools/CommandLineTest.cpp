@@ -92,6 +92,7 @@ TEST(ToolCommandLines, EachToolNamesWhatItRefuses)
         { "match3sim", "--level -", "--level -: the level is a whole number" },
         { "match3sim", "--mode foo", "--mode foo: the mode is swap, group or chain" },
         { "match3sim", "--move-limit x", "--move-limit x: the move limit is a whole number from 1 to 2147483647" },
+        { "match3sim", "--move-limit 0", "--move-limit 0: out of range, the move limit is from 1 to 2147483647" },
         { "match3sim", "--move-limit 2147483648", "--move-limit 2147483648: out of range, the move limit" },
         { "match3sim", "--moves --level", "--level needs a value" },
         { "match3sim", "--board extra", "unknown argument extra" },

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -106,6 +107,21 @@ TEST(ParticleSystem, HugeEmissionsAndZeroLivesStaySafe)
     }
     s.Update(1);
     EXPECT_LE(s.mCount, ParticleSystem::kMaxParticles);
+
+    // The largest rate fills the free slots and no more, as a burst and
+    // over a step so long that the count it asks for is past any float;
+    // the system emits on after it.
+    ParticleSystem burst(Info(INT_MAX, ParticleSystem::kBurst), 0);
+    burst.FireAt(0, 0);
+    burst.Update(1);
+    EXPECT_EQ(burst.mCount, ParticleSystem::kMaxParticles);
+    ParticleSystem endless(Info(INT_MAX, ParticleSystem::kEndless, 0), 0);
+    endless.FireAt(0, 0);
+    endless.Update(3e38f);
+    EXPECT_EQ(endless.mCount, ParticleSystem::kMaxParticles);
+    EXPECT_TRUE(std::isfinite(endless.mEmissionResidue));
+    endless.Update(1); // the last step's particles die and new ones take their slots
+    EXPECT_EQ(endless.mCount, ParticleSystem::kMaxParticles);
 }
 
 TEST(ParticleSystem, AFixedRateRunsWholeStepsOnly)
@@ -214,8 +230,20 @@ TEST(ParticleDefinitions, FieldsDefaultsAndColours)
     EXPECT_EQ(s.waveSize, 0);
     EXPECT_EQ(s.imageId, "IMAGE_X");
 
-    EXPECT_EQ(Read(R"(<emission value="-5"/>)").emission, 0);
-    EXPECT_EQ(Read(R"(<emission value="100001"/>)").emission, 0);
+    // Every rate above 0 is kept, however large (the free slots bound what
+    // a step emits); past the 32 bits it is the largest; below 0 it is none.
+    const struct {
+        const char* value;
+        int emission;
+    } rates[] = {
+        {"-5", 0},
+        {"100001", 100001},
+        {"2147483647", INT_MAX},
+        {"99999999999", INT_MAX},
+        {"-99999999999", 0},
+    };
+    for (const auto& r : rates)
+        EXPECT_EQ(Read(std::string("<emission value=\"") + r.value + "\"/>").emission, r.emission) << r.value;
     EXPECT_EQ(Read(R"(<speed_min value="nan"/>)").speedMin, 0);
     EXPECT_EQ(Read(R"(<alpha_var value="-1e39"/>)").alphaVar, 0) << "past the float range";
     EXPECT_FLOAT_EQ(Read(R"(<alpha_var value="3e38"/>)").alphaVar, 3e38f);

@@ -3,6 +3,8 @@
 // takes the keys while it is up, fading out included, and gives them back to
 // the screen once it has gone; the level's clock stands while a window keeps
 // the player from the board.
+#include "game/meta/HintsHelper.h"
+#include "game/meta/HintsManager.h"
 #include "game/meta/WindowArrowHint.h"
 #include "game/meta/WindowHelp.h"
 #include "game/meta/WindowHowToPlay.h"
@@ -43,6 +45,8 @@ public:
         mLog->push_back("window message " + text);
         GameScreenServices::ShowMessage(text);
     }
+    void ResetHintWindow() override { GameScreenServices::ResetHintWindow(); }
+    void ShowHintAt(const std::string& id, int x, int y) override { GameScreenServices::ShowHintAt(id, x, y); }
 
     bool mRealPause = false;
 };
@@ -323,6 +327,56 @@ TEST_F(GameScreenWindowsTest, TheClockRunsUnderAWindowThatLeavesTheBoardFree)
     Steps(100);
     EXPECT_NEAR(timer->GetTimeLeft(), before - 1.0f, 0.02f);
     app.KillDialog(500);
+}
+
+// The debug key "H" asks for the studio's hint as the rules ask for theirs:
+// no window when it was shown before or another hint came lately. Either way
+// every hint is then forgotten and the next may come at once.
+TEST_F(GameScreenWindowsTest, TheHintKeyShowsTheStudioHintOnlyWhenAHintMayCome)
+{
+    EnterScreen();
+    mServices->mCheats = true;
+    ASSERT_TRUE(HintsManager::Instance()->LoadXml(
+        "<hints><hint id=\"first\"/>"
+        "<hint id=\"olvane\"><image id=\"IMAGE_UI_CHECKBOX\"/><text text=\"Made by\"/></hint></hints>"));
+    HintsHelper* hints = HintsHelper::Instance();
+    hints->ResetHintWindow();
+    const uint32_t now = hints->lastHintTime + HintsHelper::kHintInterval;
+    struct Case {
+        const char* name;
+        bool shownBefore;
+        uint32_t lastHint;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"due", false, now - HintsHelper::kHintInterval, true},
+        {"shown before", true, now - HintsHelper::kHintInterval, false},
+        {"another came lately", false, now - HintsHelper::kHintInterval + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetProfileInt("hints_mask1", c.shownBefore ? 0b11 : 0b01);
+        SetProfileInt("hints_mask2", 1);
+        hints->lastHintTime = c.lastHint;
+        std::vector<int> opened;
+        mWindowSteps = 0;
+        mWhileUp = [&](WindowBase* window) {
+            if (window && (opened.empty() || opened.back() != window->mId))
+                opened.push_back(window->mId);
+            if (window && window->mVisible && window->mResult == Kivo::Dialog::kNoResult && !window->mEffect)
+                Key(kEscape);
+            if (mWindowSteps > 2000)
+                app.mRunning = false;
+        };
+        Key('H');
+        EXPECT_TRUE(app.mRunning);
+        EXPECT_EQ(opened, c.opens ? std::vector<int>{WINDOW_ID_ARROW_HINT} : std::vector<int>{});
+        EXPECT_EQ(GetProfileInt("hints_mask1"), 0);
+        EXPECT_EQ(GetProfileInt("hints_mask2"), 0);
+        EXPECT_TRUE(hints->CanShowHint());
+        mWhileUp = nullptr;
+        Steps(100);
+    }
 }
 
 // The windows the screen keeps for later go with it, not yet shown ones too.

@@ -3,6 +3,7 @@
 // server for it, as a process of its own, and hearing what it says on its
 // pipe.
 #include "platform/win32/Shell.h"
+#include "tests/support/EndWithParent.h"
 
 #include <cerrno>
 #include <chrono>
@@ -13,7 +14,6 @@
 #include <iterator>
 #include <poll.h>
 #include <string>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -64,10 +64,10 @@ inline pid_t Start(const std::vector<std::string>& argv, Environment& environmen
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child == 0) {
-        // Goes with the test, as its X server does (see XServer).
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        testsupport::EndWithParent(parent);
         for (int fd : keep)
             fcntl(fd, F_SETFD, 0);
         const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
