@@ -5,6 +5,8 @@
 #include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr int kGameWidth = 800;
@@ -27,7 +29,10 @@ int WideScreenBars::BarWidth(int displayWidth, int displayHeight)
     if (displayHeight <= 0)
         return 0;
     const double width = (displayWidth - 1.3333333730697632 * displayHeight) * 0.5 * kGameHeight / displayHeight;
-    return width > 0 ? static_cast<int>(width) : 0;
+    // Rounded to the nearest pixel, not cut: the float 4:3 is a hair over
+    // 4/3, so a whole margin (80 on 16:10) comes out just under it, and a
+    // bar one pixel short leaves the buffer's edge column black.
+    return width > 0 ? static_cast<int>(std::lround(width)) : 0;
 }
 
 void WideScreenBars::Update()

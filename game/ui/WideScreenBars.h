@@ -10,8 +10,8 @@ public:
 
     void Update() override;
     void Draw(Kivo::Graphics* g) override;
-    // The side margin in game pixels on a display of that size; 0 when the
-    // display is not wider than 4:3.
+    // The side margin in game pixels on a display of that size, to the
+    // nearest pixel; 0 when the display is not wider than 4:3.
     static int BarWidth(int displayWidth, int displayHeight);
 
     Kivo::Image* mPanelImage;

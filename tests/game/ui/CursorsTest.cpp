@@ -103,10 +103,22 @@ TEST(DelayWindow, ReturnsAfterItsUpdates)
 
 TEST(WideScreenBars, FillTheSidesOfWideDisplaysOnly)
 {
-    EXPECT_EQ(WideScreenBars::BarWidth(1280, 720), 133);
-    EXPECT_EQ(WideScreenBars::BarWidth(1024, 768), 0);
-    EXPECT_EQ(WideScreenBars::BarWidth(800, 600), 0);
-    EXPECT_EQ(WideScreenBars::BarWidth(1280, 0), 0);
+    // A wide full-screen display draws into a buffer 600 high and 600 x W / H
+    // wide (whole pixels), the game area centred in it; each bar reaches that
+    // buffer's edge on its side, or the output keeps a black column there.
+    struct Case {
+        int width, height, bar;
+    } cases[] = {
+        {1280, 800, 80},  // buffer 960: margins 80 and 80
+        {1920, 1200, 80}, //
+        {1280, 768, 100}, // buffer 1000
+        {1280, 720, 133}, // buffer 1066: margins 133 and 133
+        {1366, 768, 134}, // buffer 1067: margins 133 and 134
+        {2560, 1080, 311}, // buffer 1422: margins 311 and 311
+        {1024, 768, 0},   {800, 600, 0}, {1280, 1024, 0}, {1280, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WideScreenBars::BarWidth(c.width, c.height), c.bar) << c.width << " x " << c.height;
 
     FakeApp app;
     {
