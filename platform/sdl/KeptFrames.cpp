@@ -49,7 +49,7 @@ std::string ReadBytes(const std::string& path)
 }
 
 // Four sides in decimal digits, each followed by one blank, then the name:
-// the rest of the line, whatever bytes it holds.
+// the rest of the line, whatever bytes it holds but a CR.
 std::optional<KeptFrameLine> Parse(std::string_view text)
 {
     long sides[4] = {};
@@ -63,9 +63,10 @@ std::optional<KeptFrameLine> Parse(std::string_view text)
             return {};
     }
     const std::optional<FrameExtents> frame = FrameOf(sides[0], sides[1], sides[2], sides[3]);
-    if (!frame || at == text.size())
+    const std::string_view manager = text.substr(at);
+    if (!frame || !KeepableManager(manager))
         return {};
-    return KeptFrameLine { *frame, std::string(text.substr(at)) };
+    return KeptFrameLine { *frame, std::string(manager) };
 }
 
 std::string Format(const KeptFrameLine& line)
@@ -122,12 +123,14 @@ void KeepFrame(const std::string& path, const std::string& manager, const FrameE
 
 bool KeepableManager(std::string_view manager)
 {
-    // The reader ends a line at a line feed, and drops a CR before it.
-    return !manager.empty() && manager.find('\n') == std::string_view::npos && manager.back() != '\r';
+    // A line ends at a line feed, and an editor elsewhere may add CRs before
+    // it or drop them: a CR in a name would leave the line read as another
+    // name's (a window manager's name holds none).
+    return !manager.empty() && manager.find_first_of("\r\n") == std::string_view::npos;
 }
 
-// The lines end at a line feed, a line's closing CR dropped (a file edited
-// elsewhere).
+// The lines end at a line feed, the CRs that close a line dropped (a file
+// edited elsewhere); a line with a CR left inside it is damaged.
 std::vector<KeptFrameLine> ReadKeptFrames(std::string_view bytes)
 {
     std::vector<KeptFrameLine> lines;
@@ -136,7 +139,7 @@ std::vector<KeptFrameLine> ReadKeptFrames(std::string_view bytes)
         if (end == std::string_view::npos)
             end = bytes.size();
         std::string_view text = bytes.substr(at, end - at);
-        if (!text.empty() && text.back() == '\r')
+        while (!text.empty() && text.back() == '\r')
             text.remove_suffix(1);
         if (std::optional<KeptFrameLine> line = Parse(text))
             lines.push_back(std::move(*line));

@@ -4,7 +4,9 @@
 // window manager's name, so that a run opening its window at a kept place
 // is given the frame the window will have and places it whole. One line per
 // window manager: left, top, right and bottom, each followed by one blank,
-// then the name to the end of the line, byte for byte.
+// then the name to the end of the line, byte for byte. A name holds no CR:
+// the CRs that close a line are dropped (a file edited elsewhere), and a
+// line with one inside it is damaged.
 #include "platform/WindowSystem.h"
 
 #include <optional>
@@ -32,7 +34,7 @@ std::string KeptFramesPath();
 std::optional<FrameExtents> KeptFrame(const std::string& path, const std::string& manager);
 // Keeps `frame` for `manager` in `path` (replaced whole), with the other
 // window managers' lines. Nothing is kept for a name that could not be read
-// back as it is (empty, or holding a line break) or for no frame.
+// back as it is (empty, or holding a line feed or a CR) or for no frame.
 void KeepFrame(const std::string& path, const std::string& manager, const FrameExtents& frame);
 
 // The file's bytes, without the file: what the two above read and write.

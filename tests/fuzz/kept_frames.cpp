@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,22 @@ bool Same(const std::vector<platform::KeptFrameLine>& a, const std::vector<platf
         if (a[i].manager != b[i].manager || !Same(a[i].frame, b[i].frame))
             return false;
     return true;
+}
+
+// The frame read for each window manager: its first line's.
+std::map<std::string, platform::FrameExtents> Read(const std::vector<platform::KeptFrameLine>& lines)
+{
+    std::map<std::string, platform::FrameExtents> frames;
+    for (const platform::KeptFrameLine& line : lines)
+        frames.try_emplace(line.manager, line.frame);
+    return frames;
+}
+
+std::optional<platform::FrameExtents> Find(const std::map<std::string, platform::FrameExtents>& frames,
+                                           const std::string& manager)
+{
+    const auto found = frames.find(manager);
+    return found == frames.end() ? std::nullopt : std::optional(found->second);
 }
 
 } // namespace
@@ -60,11 +77,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string after = written ? *written : std::string(bytes);
     if (!Same(platform::KeptFrameIn(after, named), frame))
         __builtin_trap();
-    for (const std::vector<platform::KeptFrameLine>& read : { lines, platform::ReadKeptFrames(after) })
-        for (const platform::KeptFrameLine& line : read)
-            if (line.manager != named &&
-                !Same(platform::KeptFrameIn(after, line.manager), platform::KeptFrameIn(bytes, line.manager)))
-                __builtin_trap();
+    std::map<std::string, platform::FrameExtents> before = Read(lines);
+    std::map<std::string, platform::FrameExtents> now = Read(platform::ReadKeptFrames(after));
+    before.erase(named);
+    now.erase(named);
+    if (now.size() != before.size())
+        __builtin_trap();
+    for (const auto& [manager, kept] : before)
+        if (!Same(Find(now, manager), kept))
+            __builtin_trap();
     if (platform::KeepFrameIn(after, named, frame))
         __builtin_trap();
     return 0;
