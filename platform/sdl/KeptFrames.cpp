@@ -21,16 +21,10 @@ constexpr long kMostSide = 64;
 // not one this program wrote.
 constexpr size_t kMostBytes = 64 * 1024;
 
-struct Line {
-    FrameExtents frame;
-    std::string manager;
-};
-
-// The file's lines, a line's closing CR dropped (a file edited elsewhere);
-// none when it is missing, larger than kMostBytes, or no regular file: it is
-// opened without waiting for a writer (a FIFO) and never read otherwise (a
-// device such as /dev/zero has no end).
-std::vector<std::string> ReadLines(const std::string& path)
+// The bytes of the file at `path`; none when it is missing, larger than
+// kMostBytes, or no regular file: it is opened without waiting for a writer
+// (a FIFO) and never read otherwise (a device such as /dev/zero has no end).
+std::string ReadBytes(const std::string& path)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
@@ -49,25 +43,14 @@ std::vector<std::string> ReadLines(const std::string& path)
             text.append(buffer, size_t(got));
     }
     close(fd);
-    std::vector<std::string> lines;
     if (!whole || text.size() > kMostBytes)
-        return lines;
-    for (size_t at = 0; at < text.size();) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
-        at = end + 1;
-    }
-    return lines;
+        return {};
+    return text;
 }
 
 // Four sides in decimal digits, each followed by one blank, then the name:
-// the rest of the line, whatever bytes it holds.
-std::optional<Line> Parse(std::string_view text)
+// the rest of the line, whatever bytes it holds but a CR.
+std::optional<KeptFrameLine> Parse(std::string_view text)
 {
     long sides[4] = {};
     size_t at = 0;
@@ -80,12 +63,13 @@ std::optional<Line> Parse(std::string_view text)
             return {};
     }
     const std::optional<FrameExtents> frame = FrameOf(sides[0], sides[1], sides[2], sides[3]);
-    if (!frame || at == text.size())
+    const std::string_view manager = text.substr(at);
+    if (!frame || !KeepableManager(manager))
         return {};
-    return Line { *frame, std::string(text.substr(at)) };
+    return KeptFrameLine { *frame, std::string(manager) };
 }
 
-std::string Format(const Line& line)
+std::string Format(const KeptFrameLine& line)
 {
     const FrameExtents& f = line.frame;
     return std::to_string(f.left) + " " + std::to_string(f.top) + " " + std::to_string(f.right) + " " +
@@ -95,6 +79,14 @@ std::string Format(const Line& line)
 bool Same(const FrameExtents& a, const FrameExtents& b)
 {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+std::optional<FrameExtents> Find(const std::vector<KeptFrameLine>& lines, const std::string& manager)
+{
+    for (const KeptFrameLine& line : lines)
+        if (line.manager == manager)
+            return line.frame;
+    return {};
 }
 
 } // namespace
@@ -116,37 +108,71 @@ std::optional<FrameExtents> KeptFrame(const std::string& path, const std::string
 {
     if (manager.empty())
         return {};
-    for (const std::string& text : ReadLines(path))
-        if (const std::optional<Line> line = Parse(text); line && line->manager == manager)
-            return line->frame;
-    return {};
+    return KeptFrameIn(ReadBytes(path), manager);
 }
 
 void KeepFrame(const std::string& path, const std::string& manager, const FrameExtents& frame)
 {
-    // The reader ends a line at a line feed, and drops a CR before it.
-    if (manager.empty() || manager.find('\n') != std::string::npos || manager.back() == '\r' ||
-        !FrameOf(frame.left, frame.top, frame.right, frame.bottom))
+    const std::optional<std::string> bytes = KeepFrameIn(ReadBytes(path), manager, frame);
+    if (!bytes)
         return;
-    std::string lines;
-    bool found = false;
-    for (const std::string& text : ReadLines(path)) {
-        const std::optional<Line> line = Parse(text);
-        if (!line)
-            continue;
-        if (line->manager != manager) {
-            lines += Format(*line);
-            continue;
-        }
-        // The first of the manager's lines is the one read.
-        if (!found && Same(line->frame, frame))
-            return;
-        found = true;
-    }
-    lines += Format({ frame, manager });
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    ReplaceFile(path, lines.data(), lines.size());
+    ReplaceFile(path, bytes->data(), bytes->size());
+}
+
+bool KeepableManager(std::string_view manager)
+{
+    // A line ends at a line feed, and an editor elsewhere may add CRs before
+    // it or drop them: a CR in a name would leave the line read as another
+    // name's (a window manager's name holds none).
+    return !manager.empty() && manager.find_first_of("\r\n") == std::string_view::npos;
+}
+
+// The lines end at a line feed, the CRs that close a line dropped (a file
+// edited elsewhere); a line with a CR left inside it is damaged.
+std::vector<KeptFrameLine> ReadKeptFrames(std::string_view bytes)
+{
+    std::vector<KeptFrameLine> lines;
+    for (size_t at = 0; at < bytes.size();) {
+        size_t end = bytes.find('\n', at);
+        if (end == std::string_view::npos)
+            end = bytes.size();
+        std::string_view text = bytes.substr(at, end - at);
+        while (!text.empty() && text.back() == '\r')
+            text.remove_suffix(1);
+        if (std::optional<KeptFrameLine> line = Parse(text))
+            lines.push_back(std::move(*line));
+        at = end + 1;
+    }
+    return lines;
+}
+
+std::string WriteKeptFrames(const std::vector<KeptFrameLine>& lines)
+{
+    std::string bytes;
+    for (const KeptFrameLine& line : lines)
+        bytes += Format(line);
+    return bytes;
+}
+
+std::optional<FrameExtents> KeptFrameIn(std::string_view bytes, const std::string& manager)
+{
+    return Find(ReadKeptFrames(bytes), manager);
+}
+
+std::optional<std::string> KeepFrameIn(std::string_view bytes, const std::string& manager,
+                                       const FrameExtents& frame)
+{
+    if (!KeepableManager(manager) || !FrameOf(frame.left, frame.top, frame.right, frame.bottom))
+        return {};
+    std::vector<KeptFrameLine> lines = ReadKeptFrames(bytes);
+    // The first of the manager's lines is the one read.
+    if (const std::optional<FrameExtents> kept = Find(lines, manager); kept && Same(*kept, frame))
+        return {};
+    std::erase_if(lines, [&](const KeptFrameLine& line) { return line.manager == manager; });
+    lines.push_back({ frame, manager });
+    return WriteKeptFrames(lines);
 }
 
 } // namespace platform

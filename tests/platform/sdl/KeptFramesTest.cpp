@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 // Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
 #include "platform/sdl/X11Calls.h"
 
@@ -56,11 +57,12 @@ TEST(KeptFrames, EachWindowManagerKeepsItsOwnFrame)
 // A window manager's name is the X server's bytes: each reads back as it
 // was kept, and keeping the same frame again leaves the file as it was (it
 // would grow by a line at each run otherwise). A name the file cannot hold
-// is not kept.
+// is not kept: one with a line feed, or with a CR (which an editor elsewhere
+// adds or drops at a line's end).
 TEST(KeptFrames, ANameReadsBackByteForByteOrIsNotKept)
 {
-    const std::string kept[] = { " Leading blank", "\tLeading tab", "Trailing blank ", "Two  blanks", "Mid\rCR",
-                                 std::string("Nul\0WM", 6), "Ünïcode WM", "6 6 6 6 Numbers" };
+    const std::string kept[] = { " Leading blank", "\tLeading tab", "Trailing blank ", "Two  blanks", std::string("Nul\0WM", 6),
+                                 "Ünïcode WM", "6 6 6 6 Numbers" };
     for (const std::string& manager : kept) {
         SCOPED_TRACE(manager);
         testsupport::TempDir dir;
@@ -73,7 +75,7 @@ TEST(KeptFrames, ANameReadsBackByteForByteOrIsNotKept)
         EXPECT_EQ(Read(path), file);
         EXPECT_TRUE(Same(platform::KeptFrame(path, "Other WM"), { 1, 20, 1, 1 }));
     }
-    for (const std::string manager : { "Two\nLines", "Ends in CR\r" }) {
+    for (const std::string manager : { "Two\nLines", "Ends in CR\r", "Mid\rCR" }) {
         SCOPED_TRACE(manager);
         testsupport::TempDir dir;
         const std::string path = dir.Path() + "/frames";
@@ -109,6 +111,53 @@ TEST(KeptFrames, ALineThatIsNoFrameIsSkipped)
     EXPECT_TRUE(Same(platform::KeptFrame(path, "Last WM"), { 4, 24, 4, 4 }));
     platform::KeepFrame(path, "Weston WM", { 6, 27, 6, 6 });
     EXPECT_EQ(Read(path), "3 22 3 3 Good WM\n2 21 2 2 Windows WM\n4 24 4 4 Last WM\n6 27 6 6 Weston WM\n");
+}
+
+// A file edited elsewhere may close a line with more than one CR, or hold a
+// CR that closes no line. No CR becomes part of a name: a line closed by CRs
+// is read as its window manager's, one with a CR inside is skipped, and
+// keeping a frame for another window manager writes back a file that reads
+// the same for every one it held.
+TEST(KeptFrames, ACarriageReturnIsNoPartOfAName)
+{
+    struct Reading {
+        const char* manager;
+        std::optional<platform::FrameExtents> frame;
+    };
+    struct Case {
+        std::string file;
+        std::vector<Reading> readings;
+    };
+    const Case cases[] = {
+        { "6 6 6 6 X\r\r\n", { { "X", platform::FrameExtents { 6, 6, 6, 6 } } } },
+        { "1 1 1 1 a\r\r\n5 5 5 5 a\n", { { "a", platform::FrameExtents { 1, 1, 1, 1 } } } },
+        { "2 2 2 2 b\r\r", { { "b", platform::FrameExtents { 2, 2, 2, 2 } } } },
+        { "3 3 3 3 c\r4 4 4 4 d\n5 5 5 5 e\n",
+          { { "c", std::nullopt }, { "d", std::nullopt }, { "e", platform::FrameExtents { 5, 5, 5, 5 } } } },
+    };
+    const platform::FrameExtents kept { 1, 22, 3, 4 };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.file));
+        testsupport::TempDir dir;
+        const std::string path = dir.Path() + "/frames";
+        std::ofstream(path, std::ios::binary) << c.file;
+        const auto readsAsBefore = [&](const char* skipped) {
+            for (const Reading& r : c.readings) {
+                SCOPED_TRACE(r.manager);
+                const std::optional<platform::FrameExtents> frame = platform::KeptFrame(path, r.manager);
+                if (std::string(r.manager) != skipped) {
+                    EXPECT_TRUE(r.frame ? Same(frame, *r.frame) : !frame);
+                }
+            }
+        };
+        readsAsBefore("");
+        platform::KeepFrame(path, "X", kept);
+        EXPECT_TRUE(Same(platform::KeptFrame(path, "X"), kept));
+        readsAsBefore("X");
+        const std::string file = Read(path);
+        platform::KeepFrame(path, "X", kept);
+        EXPECT_EQ(Read(path), file);
+    }
 }
 
 // What stands at the path may be no file of ours: a FIFO (whose reader
