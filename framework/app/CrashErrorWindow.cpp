@@ -292,6 +292,21 @@ void CrashReportWindows::Show(Dialog* window, const char* caption, const CrashWi
     app.AddDialog(window);
     if (app.widgetManager)
         app.widgetManager->MarkAllDirty();
+    // Until it draws, a window that took a new size shows the last window's
+    // picture scaled into it; and after the time a new display took, the
+    // loop runs the updates it owes before it draws, the progress window's
+    // polls among them, which may stop on the question of a failed
+    // connection. The window is on the screen before anything is tried.
+    Paint();
+}
+
+void CrashReportWindows::Paint()
+{
+    // Before the loop starts, its first pass draws the first window.
+    if (!app.loopRunning || !mShowing)
+        return;
+    app.forceRedraw = true;
+    app.Redraw(nullptr);
 }
 
 void CrashReportWindows::Start()
@@ -337,6 +352,9 @@ void CrashReportWindows::Poll()
         break;
     default:
         transfer.Reset();
+        // The box holds the loop until it is answered: the window under it
+        // shows what it shows now, its dots of the seconds waited included.
+        Paint();
         if (MessageBoxA(app.hwnd, "Failed to connect to server.", "Connection Failed", MB_RETRYCANCEL) == IDRETRY)
             Retry();
         else

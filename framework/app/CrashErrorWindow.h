@@ -147,6 +147,9 @@ public:
 private:
     // Closes the window on screen and shows `window` in its place.
     void Show(Dialog* window, const char* caption, const CrashWindowPlace& place);
+    // Draws the window on screen and presents it now, ahead of the loop's
+    // next draw (see Show, Poll).
+    void Paint();
     // The program's window takes the title, place and size; false when no
     // display could be made at the new size.
     bool TakeWindow(const char* caption, const CrashWindowPlace& place);

@@ -311,6 +311,7 @@ TEST(CrashCatcher, AReportThatCannotBeWrittenSaysSo)
 #include "platform/win32/Modules.h"
 #include "framework/widgets/DialogButton.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/Font.h"
 #include "framework/widgets/MultiLineEditWidget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "tests/framework/app/AppFixture.h"
@@ -690,6 +691,62 @@ TEST_F(CrashReport, ProgressDotsCountSecondsAndAbortEnds)
     EXPECT_TRUE(c.transfer.abortedByOwner);
     EXPECT_TRUE(c.transfer.stopFlag);
     EXPECT_TRUE(w.Done()) << "nothing was running to end it later";
+}
+
+// The progress window is on the screen from the moment it opens, before the
+// connection is tried and however many updates the loop owes after the
+// window changed size; and when the connection fails, the question box
+// stands over its latest picture, the dots of the seconds waited included,
+// though the loop ran no draw since.
+TEST_F(CrashReport, TheProgressWindowIsOnScreenBeforeTheConnectionAndUnderTheQuestion)
+{
+    // A display of the progress window's size.
+    RemakeApp([] { return new Kivo::NullDisplay(240, 64); });
+    CrashCatcher c; // no host: the transfer never starts, and fails when told
+    CrashReportWindows w(*app, c, true);
+    w.ShowDetails();
+    app->loopRunning = true;
+    w.Submit("");
+    auto* progress = dynamic_cast<Kivo::CrashProgressWindow*>(Showing(w));
+    ASSERT_NE(progress, nullptr);
+    Kivo::NullDisplay* display = Display();
+    auto* screen = dynamic_cast<Kivo::MemoryImage*>(display->GetScreenImage());
+    ASSERT_NE(screen, nullptr);
+    // Pixels in [x0, x1) x [y0, y1) that differ from the window's background.
+    auto inked = [&](int x0, int x1, int y0, int y1) {
+        const uint32_t* bits = screen->GetBits();
+        const uint32_t background = bits[62 * 240 + 2];
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += bits[size_t(y) * 240 + size_t(x)] != background;
+        return n;
+    };
+    Kivo::Font& font = *progress->mHeaderFont;
+    const int waitEnd = 24 + font.StringWidth("Please Wait");
+    const int dotEnd = 24 + font.StringWidth("Please Wait .");
+    EXPECT_EQ(display->mPresents, 1) << "shown before the loop's next pass";
+    EXPECT_GT(inked(24, waitEnd, 10, 34), 0) << "\"Please Wait\"";
+    EXPECT_EQ(inked(waitEnd, 240, 10, 34), 0) << "no dots yet";
+    EXPECT_GT(inked(72, 168, 36, 58), 0) << "Abort";
+
+    // A second and a half of updates with no draw between them, then the
+    // connection fails.
+    for (int i = 0; i < 150; ++i)
+        progress->Update();
+    EXPECT_EQ(progress->mDialogHeader, "Please Wait .");
+    EXPECT_EQ(display->mPresents, 1);
+    c.transfer.result = Kivo::HTTPTransfer::RESULT_CONNECT_FAIL;
+    backend->boxes.Script({ IDCANCEL });
+    for (int i = 0; i < 2 && !w.Done(); ++i)
+        progress->Update();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_TRUE(w.Done());
+    // Cancel closed the window and nothing was drawn after the box: what
+    // was shown stood under it.
+    EXPECT_EQ(display->mPresents, 2);
+    EXPECT_GT(inked(waitEnd, dotEnd, 10, 34), 0) << "the dot of the second waited";
+    EXPECT_GT(inked(72, 168, 36, 58), 0) << "Abort";
 }
 
 std::vector<int> Place(const Kivo::Widget& w)
