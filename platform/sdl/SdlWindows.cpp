@@ -827,6 +827,17 @@ private:
         }
     }
 
+    // The main thread found the connection lost inside a Waiting section:
+    // it takes the section, so that the watchdog does not end the run
+    // beside it, or stops for good where the watchdog has it already.
+    [[noreturn]] void LostInWait()
+    {
+        uint64_t in = waitingIn_;
+        if (in == kHeld || !waitingIn_.compare_exchange_strong(in, kHeld))
+            Held();
+        WindowSystemLostNow();
+    }
+
     // Runs on the watchdog: takes the main thread's section `in` over, and
     // ends the run for it (see Watch); returns where the main thread left
     // the section since the watchdog looked.
@@ -924,8 +935,10 @@ private:
         SdlWindows* windows = watched_.load();
         if (windows)
             windows->gone_ = true;
-        if (!windows || windows->waitingIn_)
+        if (!windows)
             WindowSystemLostNow();
+        if (windows->waitingIn_)
+            windows->LostInWait();
         if (windows->taking_)
             siglongjmp(windows->takingJump_, 1);
         if (display != windows->exitHandled_)
@@ -950,7 +963,7 @@ private:
             windows->takenDown_ = true;
             if (windows->waitingIn_) {
                 windows->gone_ = true;
-                WindowSystemLostNow();
+                windows->LostInWait();
             }
             return 0;
         }
