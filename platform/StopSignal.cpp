@@ -1,16 +1,20 @@
 #include "platform/StopSignal.h"
 
+#include <atomic>
 #include <csignal>
 #include <initializer_list>
 
 namespace platform {
 namespace {
 
-volatile std::sig_atomic_t gStopSignal = 0;
+// Read by other threads too (the window system's watchdog): an atomic that
+// is lock-free, which a signal handler may store to.
+std::atomic<int> gStopSignal { 0 };
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void OnStopSignal(int signal)
 {
-    gStopSignal = signal;
+    gStopSignal.store(signal, std::memory_order_relaxed);
 }
 
 } // namespace

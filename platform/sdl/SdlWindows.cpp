@@ -126,8 +126,12 @@ public:
             watched_ = nullptr;
         Close();
         Destroy();
-        // The watchdog reads the connection, which goes with the subsystem.
+        // The watchdog reads the connection, which goes with the subsystem,
+        // and uses its own, which goes before the library.
         watchdog_ = {};
+#if defined(SDL_VIDEO_DRIVER_X11)
+        ownX_.reset();
+#endif
         if (started_ && !gone_ && !ConnectionFailed()) {
             std::lock_guard lock(SdlSubsystemLock());
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -790,11 +794,6 @@ private:
     // without it takes the thread along.
     void Watch(std::stop_token stop)
     {
-#if defined(SDL_VIDEO_DRIVER_X11)
-        std::optional<OwnXConnection> x;
-        if (x11_)
-            x.emplace(std::getenv("DISPLAY"));
-#endif
         std::mutex mutex;
         std::condition_variable_any wake;
         std::unique_lock lock(mutex);
@@ -818,10 +817,10 @@ private:
             if (now - since >= std::chrono::seconds(2) && StopSignal() != 0)
                 EndHeld(in, false);
 #if defined(SDL_VIDEO_DRIVER_X11)
-            if (now - since >= std::chrono::seconds(1) && x && *x && showingIn_ == in && told != in) {
+            if (now - since >= std::chrono::seconds(1) && ownX_ && *ownX_ && showingIn_ == in && told != in) {
                 told = in;
                 mapAgain_ = true;
-                x->TellMapped(xWindow_);
+                ownX_->TellMapped(xWindow_);
             }
 #endif
         }
@@ -885,6 +884,12 @@ private:
     {
         owner_ = getpid();
         watched_ = this;
+#if defined(SDL_VIDEO_DRIVER_X11)
+        // Made here: connecting reads the X authority file's name into
+        // libXau's one buffer, as the main thread's connections do.
+        if (x11_)
+            ownX_.emplace(std::getenv("DISPLAY"));
+#endif
         if (wayland_ || x11_)
             watchdog_ = std::jthread([this](std::stop_token stop) { Watch(stop); });
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -1195,6 +1200,10 @@ private:
     std::atomic<bool> mapAgain_ { false };
     Uint32 lastMapped_ = 0;
     std::jthread watchdog_;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // The watchdog's connection to the X server (see Watch).
+    std::optional<OwnXConnection> ownX_;
+#endif
     // SDL takes the server's events (TakingEvents), which a failed
     // connection leaves for.
     bool taking_ = false;

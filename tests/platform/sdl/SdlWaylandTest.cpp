@@ -220,7 +220,7 @@ void EndsWhileWaiting(const std::string& mode, const char* heard, bool handOver,
     EXPECT_TRUE(waited) << "the probe did not wait for the compositor";
     ASSERT_NE(status, -1) << "the probe is still running";
     ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), stopSignal ? 0 : 1);
+    EXPECT_EQ(WEXITSTATUS(status), stopSignal ? 0 : 1) << Contents(errors);
     if (heard) {
         EXPECT_EQ(ended, heard) << "what the window heard of the session's end";
     }
