@@ -462,7 +462,6 @@ private:
         {
             if (windows.waitingIn_)
                 return;
-            windows.waiter_ = GetCurrentThreadId();
             section_ = ++windows.sections_;
             windows.waitingIn_ = section_;
         }
@@ -845,7 +844,7 @@ private:
         if (!waitingIn_.compare_exchange_strong(in, kHeld))
             return;
         gone_ = true;
-        EndRunForHeldThread(waiter_, lost);
+        EndRunForHeldThread(caller_, lost);
     }
 
     // A window whose map request a window manager dropped (see Watch) is
@@ -884,6 +883,7 @@ private:
     {
         owner_ = getpid();
         watched_ = this;
+        caller_ = GetCurrentThreadId();
 #if defined(SDL_VIDEO_DRIVER_X11)
         // Made here: connecting reads the X authority file's name into
         // libXau's one buffer, as the main thread's connections do.
@@ -1190,10 +1190,11 @@ private:
 #endif
     // The number of the Waiting section the main thread is in, 0 outside
     // one, kHeld once the watchdog took it over; the sections counted; the
-    // thread in the section (as GetCurrentThreadId names it).
+    // thread that calls the window system, the main thread (as
+    // GetCurrentThreadId names it; set before the watchdog starts).
     std::atomic<uint64_t> waitingIn_ { 0 };
     uint64_t sections_ = 0;
-    std::atomic<uint32_t> waiter_ { 0 };
+    uint32_t caller_ = 0;
     // The section in which SDL shows the window, 0 outside it.
     std::atomic<uint64_t> showingIn_ { 0 };
     // The window is asked to be mapped again (see MapAgain), when last.

@@ -176,13 +176,12 @@ void EndLostRun()
 // hear that the session ends; `forced`: the process ends right after (the
 // windows save what needs no display at once, as nothing after is sure to
 // run); `lost`: the connection to the display was lost (said on stderr).
-// False when it was taken before.
-bool EndWindowSystem(bool forced, bool lost)
+void EndWindowSystem(bool forced, bool lost)
 {
     WindowState& s = Windows();
     // Taken again while the windows hear of it: no second round.
     if (s.lost)
-        return false;
+        return;
     s.lost = true;
     gShowing = nullptr;
     if (lost)
@@ -199,7 +198,6 @@ bool EndWindowSystem(bool forced, bool lost)
     for (HWND window : windows)
         SendMessageA(window, WM_ENDSESSION, TRUE, forced ? ENDSESSION_CRITICAL : 0);
     CloseNoticeInbox();
-    return true;
 }
 } // namespace
 
