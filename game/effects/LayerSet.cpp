@@ -8,6 +8,22 @@
 #include <cstring>
 #include <tinyxml.h>
 
+namespace {
+
+// The largest `end` over the children, or 0 when there is none.
+template <typename End>
+int LargestEnd(const std::vector<ComplexImage*>& children, End end)
+{
+    if (children.empty())
+        return 0;
+    int largest = end(children.front());
+    for (ComplexImage* child : children)
+        largest = std::max(largest, end(child));
+    return largest;
+}
+
+} // namespace
+
 LayerSet::~LayerSet()
 {
     for (ComplexImage* child : mChildren)
@@ -79,15 +95,11 @@ bool LayerSet::Load(TiXmlElement* element)
         mByName[child->mName] = child;
     }
     mVisible = true;
-    if (mWidth < 0) {
-        mWidth = 0;
-        for (ComplexImage* child : mChildren)
-            mWidth = std::max(mWidth, child->mX + child->GetWidth());
-    }
-    if (mHeight < 0) {
-        mHeight = 0;
-        for (ComplexImage* child : mChildren)
-            mHeight = std::max(mHeight, child->mY + child->GetHeight());
-    }
+    // A size left unset is where the children end, which is negative when
+    // they all lie left of (above) the set's origin.
+    if (mWidth < 0)
+        mWidth = LargestEnd(mChildren, [](ComplexImage* c) { return c->mX + c->GetWidth(); });
+    if (mHeight < 0)
+        mHeight = LargestEnd(mChildren, [](ComplexImage* c) { return c->mY + c->GetHeight(); });
     return !mChildren.empty();
 }

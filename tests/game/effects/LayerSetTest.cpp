@@ -74,6 +74,28 @@ TEST_F(LayerFixture, SizeIsGivenOrMeasuredFromTheChildren)
     EXPECT_EQ(given.GetHeight(), 8);
 }
 
+TEST_F(LayerFixture, MeasuredSizeIsTheLargestChildEndEvenLeftOfOrAboveTheOrigin)
+{
+    // The images are 10 x 8.
+    struct Case {
+        const char* xml;
+        int width, height;
+    } cases[] = {
+        {"<Layer><Image id='IMAGE_A' x='-30' y='-20'/><Image id='IMAGE_B' x='-15' y='-12'/></Layer>", -5, -4},
+        {"<Layer><Image id='IMAGE_A' x='-30' y='5'/><Image id='IMAGE_B' x='2' y='-20'/></Layer>", 12, 13},
+        // The inner set measures -10 x -2; the outer one adds the inner offset.
+        {"<Layer><Layer x='-4' y='-2'><Image id='IMAGE_A' x='-20' y='-10'/></Layer></Layer>", -14, -4},
+        {"<Layer width='0' height='3'><Image id='IMAGE_A' x='-30' y='-30'/></Layer>", 0, 3},
+        {"<Layer><Image id='MISSING' x='-30' y='-30'/></Layer>", 0, 0},
+    };
+    for (const Case& c : cases) {
+        LayerSet set;
+        Load(set, c.xml);
+        EXPECT_EQ(set.GetWidth(), c.width) << c.xml;
+        EXPECT_EQ(set.GetHeight(), c.height) << c.xml;
+    }
+}
+
 TEST_F(LayerFixture, FirstChildIsDrawnOnTopAndLaterNameWins)
 {
     LayerSet set;
