@@ -165,12 +165,16 @@ void WindowSystemLost();
 [[noreturn]] void WindowSystemLostNow();
 // The same, run by another thread for the thread `held` (as
 // GetCurrentThreadId names it) that calls the window system, held inside
-// its library in a wait that cannot return: on a server that went (`lost`,
-// as above), or on one that does not answer while a stop signal waits (the
-// run ends as a close ends it, with code 0 and nothing said). The calling
-// thread stands in for the held one (see StandInForThread); the held one
-// must never run the program's code again.
-[[noreturn]] void EndRunForHeldThread(uint32_t held, bool lost);
+// its library in a wait that cannot return on a server that went. The
+// calling thread stands in for the held one (see StandInForThread); the
+// held one must never run the program's code again.
+[[noreturn]] void EndRunForHeldThread(uint32_t held);
+// A stop signal waited in vain while the program waited for a display
+// server that does not answer (a stopped X server or compositor): the
+// backend cuts its connection, so that whatever waits for the server
+// fails, and calls this first. The loss that follows ends the run as a
+// close ends it: code 0, and no line on stderr. Any thread may call it.
+void WindowSystemCutForStop();
 // True once the connection was lost (until ResetWindows).
 bool WindowSystemIsLost();
 // Tests: what ends the process after WindowSystemLostNow instead of _exit

@@ -2,6 +2,7 @@
 #include "platform/StopSignal.h"
 #include "platform/sdl/KeptFrames.h"
 #include "platform/sdl/SdlPresenter.h"
+#include "platform/sdl/Sockets.h"
 #include "platform/sdl/WaylandCalls.h"
 #include "platform/sdl/X11Calls.h"
 #include "platform/win32/DebugOutput.h"
@@ -132,7 +133,7 @@ public:
 #if defined(SDL_VIDEO_DRIVER_X11)
         ownX_.reset();
 #endif
-        if (started_ && !gone_ && !ConnectionFailed()) {
+        if (started_ && !gone_ && !cut_ && !ConnectionFailed()) {
             std::lock_guard lock(SdlSubsystemLock());
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
         }
@@ -499,9 +500,9 @@ private:
     // window was mapped (see Watch).
     void ShowSdlWindow()
     {
-        showingIn_ = waitingIn_.load();
+        showing_ = ++shows_;
         SDL_ShowWindow(window_);
-        showingIn_ = 0;
+        showing_ = 0;
         StopIfHeld();
     }
 
@@ -719,6 +720,8 @@ private:
             return;
         lastPlace_ = Place();
         xWindow_ = 0;
+        // Not the next window's: that one is shown when the program says.
+        mapAgain_ = false;
         // The renderer takes the presenter's texture with it.
         if (SDL_Renderer* renderer = SDL_GetRenderer(window_))
             SDL_DestroyRenderer(renderer);
@@ -776,6 +779,9 @@ private:
     //   so, with no time limit. A window manager that starts as the window
     //   is shown may take the map request over and then drop it: the window
     //   is never mapped, and the wait never ends.
+    // - Any call that asks the server something waits for its answer, and
+    //   a stopped server (or compositor) never gives one: the present's
+    //   sync or swap, a round trip. A stop signal would wait with it.
     // A watchdog thread does what those waits leave undone. A few times a
     // second it looks at the Waiting section the main thread is in. When it
     // has been in one for a second with the Wayland connection failed (which
@@ -786,43 +792,70 @@ private:
     // waited a second for a window to be mapped, the watchdog tells SDL,
     // on a connection of its own, that it was, and the window is asked to
     // be mapped again from Poll until it is (see MapAgain). And when a stop
-    // signal has waited two seconds for the main thread to leave a section,
-    // it ends the run as a close ends it. wl_display_get_error takes the
-    // display's lock, so it is safe beside the main thread. The thread ends
-    // with this object, before SDL's connection goes; an end of the process
-    // without it takes the thread along.
+    // signal has waited two seconds, it cuts the connections to the server
+    // (see CutForStop): every wait for it fails, wherever the main thread
+    // is, and the loss ends the run as a close ends it. wl_display_get_error
+    // takes the display's lock, so it is safe beside the main thread. The
+    // thread ends with this object, before SDL's connection goes; an end of
+    // the process without it takes the thread along.
     void Watch(std::stop_token stop)
     {
+        using Clock = std::chrono::steady_clock;
         std::mutex mutex;
         std::condition_variable_any wake;
         std::unique_lock lock(mutex);
-        uint64_t seen = 0, told = 0;
-        auto since = std::chrono::steady_clock::now();
+        // What was last seen, and since when: a stop signal, the main
+        // thread's section and its show.
+        uint64_t stopped = 0, section = 0, show = 0, told = 0;
+        Clock::time_point stopSince, sectionSince, showSince;
         while (!wake.wait_for(lock, stop, std::chrono::milliseconds(100), [] { return false; }) &&
                !stop.stop_requested()) {
+            if (crashed_)
+                continue;
+            const auto now = Clock::now();
+            const auto since = [&](uint64_t& seen, uint64_t in, Clock::time_point& from) {
+                if (seen != in)
+                    seen = in, from = now;
+                return now - from;
+            };
+            const uint64_t stopping = StopSignal() != 0;
+            if (since(stopped, stopping, stopSince) >= std::chrono::seconds(2) && stopping)
+                CutForStop();
             const uint64_t in = waitingIn_;
-            const auto now = std::chrono::steady_clock::now();
-            if (!in || in == kHeld || crashed_) {
-                seen = 0;
-                continue;
-            }
-            if (in != seen) {
-                seen = in;
-                since = now;
-                continue;
-            }
-            if (now - since >= std::chrono::seconds(1) && ConnectionFailed())
-                EndHeld(in, true);
-            if (now - since >= std::chrono::seconds(2) && StopSignal() != 0)
-                EndHeld(in, false);
+            if (since(section, in, sectionSince) >= std::chrono::seconds(1) && in && in != kHeld &&
+                ConnectionFailed())
+                EndHeld(in);
 #if defined(SDL_VIDEO_DRIVER_X11)
-            if (now - since >= std::chrono::seconds(1) && ownX_ && *ownX_ && showingIn_ == in && told != in) {
-                told = in;
+            const uint64_t showing = showing_;
+            if (since(show, showing, showSince) >= std::chrono::seconds(1) && showing && told != showing && ownX_ &&
+                *ownX_) {
+                told = showing;
                 mapAgain_ = true;
                 ownX_->TellMapped(xWindow_);
             }
 #endif
         }
+    }
+
+    // A stop signal waited in vain for the main thread (see Watch): every
+    // connection of the process to the display server is shut down under
+    // its library, as a server that went shuts it. The main thread's wait
+    // fails where it is, and the loss, told to the window system as cut for
+    // the stop, ends the run as a close. The connections are found by where
+    // they are connected, so that one SDL has not told of yet (before its
+    // first window) is cut too. Runs on the watchdog, once.
+    void CutForStop()
+    {
+        if (cut_.exchange(true))
+            return;
+        WindowSystemCutForStop();
+        int server = wayland_ ? compositorSocket_ : connection_.load();
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (ownX_ && *ownX_)
+            server = ownX_->Socket();
+#endif
+        for (const int fd : SocketsConnectedAsIs(server))
+            shutdown(fd, SHUT_RDWR);
     }
 
     // The main thread found the connection lost inside a Waiting section:
@@ -839,12 +872,12 @@ private:
     // Runs on the watchdog: takes the main thread's section `in` over, and
     // ends the run for it (see Watch); returns where the main thread left
     // the section since the watchdog looked.
-    void EndHeld(uint64_t in, bool lost)
+    void EndHeld(uint64_t in)
     {
         if (!waitingIn_.compare_exchange_strong(in, kHeld))
             return;
         gone_ = true;
-        EndRunForHeldThread(caller_, lost);
+        EndRunForHeldThread(caller_);
     }
 
     // A window whose map request a window manager dropped (see Watch) is
@@ -1195,8 +1228,9 @@ private:
     std::atomic<uint64_t> waitingIn_ { 0 };
     uint64_t sections_ = 0;
     uint32_t caller_ = 0;
-    // The section in which SDL shows the window, 0 outside it.
-    std::atomic<uint64_t> showingIn_ { 0 };
+    // The shows counted, and the one inside SDL_ShowWindow (0 outside).
+    uint64_t shows_ = 0;
+    std::atomic<uint64_t> showing_ { 0 };
     // The window is asked to be mapped again (see MapAgain), when last.
     std::atomic<bool> mapAgain_ { false };
     Uint32 lastMapped_ = 0;
@@ -1251,6 +1285,8 @@ private:
     // Its socket, found as the driver started; -1 off Wayland.
     int compositorSocket_ = -1;
     std::atomic<bool> gone_ { false };
+    // The watchdog cut the connections for a stop signal (see CutForStop).
+    std::atomic<bool> cut_ { false };
     SDL_Cursor* system_[SDL_NUM_SYSTEM_CURSORS] {};
     bool started_ = false;
     bool failed_ = false;

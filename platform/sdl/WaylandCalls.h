@@ -19,15 +19,5 @@ bool DispatchWaylandEvents(void* display);
 // The socket of the connection `display`; -1 for null or without the
 // library.
 int WaylandSocket(void* display);
-// The socket of this process's connection to the compositor that
-// WAYLAND_DISPLAY names, found among its descriptors (SDL tells its
-// connection only through a window); -1 where there is none.
-int CompositorSocket();
-// The socket handed over to this process for its connection to the
-// compositor (WAYLAND_SOCKET names it), -1 where none is. Read before SDL
-// connects: libwayland takes the variable away as it connects through it.
-int HandedOverSocket();
-// Whether the other end of the socket `fd` closed it; false for -1.
-bool SocketHungUp(int fd);
 
 } // namespace platform

@@ -225,6 +225,13 @@ OwnXConnection::~OwnXConnection()
         disconnect(static_cast<xcb_connection_t*>(connection_));
 }
 
+int OwnXConnection::Socket() const
+{
+    const LoadedLibrary xcb(kXcb);
+    const auto socket = xcb.Find<int(xcb_connection_t*)>("xcb_get_file_descriptor");
+    return connection_ && socket ? socket(static_cast<xcb_connection_t*>(connection_)) : -1;
+}
+
 void OwnXConnection::TellMapped(unsigned long window)
 {
     const LoadedLibrary xcb(kXcb);

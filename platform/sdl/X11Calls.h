@@ -56,6 +56,8 @@ public:
     // Tells those that hear of `window`'s state (SDL among them) that it
     // was mapped, as the X server tells it.
     void TellMapped(unsigned long window);
+    // The connection's socket; -1 without one.
+    int Socket() const;
 
 private:
     void* connection_ = nullptr;

@@ -150,6 +150,14 @@ std::atomic<WindowSystem*> gShowing { nullptr };
 void (*gLostExit)(int) = nullptr;
 // A lost connection ends the process with code 1 when the program ends.
 std::atomic<bool> gEndsLost { false };
+// The backend cut its connection to end a run whose stop signal waited in
+// vain for the display server: the loss ends the run as a close, code 0.
+std::atomic<bool> gCutForStop { false };
+
+int LostCode()
+{
+    return gCutForStop ? 0 : 1;
+}
 
 // Ends the process with `code` and none of exit's clean-up, which would take
 // the windows down over a connection that is gone or held; what a normal
@@ -169,14 +177,14 @@ std::atomic<bool> gEndsLost { false };
 void EndLostRun()
 {
     if (gEndsLost)
-        EndNow(1);
+        EndNow(LostCode());
 }
 
 // Takes the window system from the program, once, and has every window
 // hear that the session ends; `forced`: the process ends right after (the
 // windows save what needs no display at once, as nothing after is sure to
-// run); `lost`: the connection to the display was lost (said on stderr).
-void EndWindowSystem(bool forced, bool lost)
+// run). A connection lost, not cut for a stop, is said on stderr.
+void EndWindowSystem(bool forced)
 {
     WindowState& s = Windows();
     // Taken again while the windows hear of it: no second round.
@@ -184,7 +192,7 @@ void EndWindowSystem(bool forced, bool lost)
         return;
     s.lost = true;
     gShowing = nullptr;
-    if (lost)
+    if (!gCutForStop)
         std::fputs("The connection to the display was lost: the program ends.\n", stderr);
     if (!forced && !gLostExit) {
         static const bool registered = std::atexit(EndLostRun) == 0;
@@ -203,20 +211,25 @@ void EndWindowSystem(bool forced, bool lost)
 
 void WindowSystemLost()
 {
-    EndWindowSystem(false, true);
+    EndWindowSystem(false);
 }
 
 void WindowSystemLostNow()
 {
-    EndWindowSystem(true, true);
-    EndNow(1);
+    EndWindowSystem(true);
+    EndNow(LostCode());
 }
 
-void EndRunForHeldThread(DWORD held, bool lost)
+void EndRunForHeldThread(DWORD held)
 {
     StandInForThread(held);
-    EndWindowSystem(true, lost);
-    EndNow(lost ? 1 : 0);
+    EndWindowSystem(true);
+    EndNow(LostCode());
+}
+
+void WindowSystemCutForStop()
+{
+    gCutForStop = true;
 }
 
 bool WindowSystemIsLost()
@@ -242,6 +255,7 @@ void ResetWindows()
         Backing().Close();
     gShowing = nullptr;
     gEndsLost = false;
+    gCutForStop = false;
     CloseNoticeInbox();
     s = WindowState();
 }

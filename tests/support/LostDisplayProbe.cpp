@@ -29,7 +29,11 @@
 //
 // With "full" as the second argument its window, once shown a while, is
 // made full screen in its place, as a switch by the keyboard makes it, and
-// it says "f"; its frames are of one colour.
+// it says "f"; its frames are of one colour. With "slowrenderer" its
+// window's renderer takes a second and a half to make (a graphics driver
+// setting up on a busy machine), before the window is shown. With "remade"
+// its window, once up, is made anew full screen in its place, hidden, and
+// it says "n"; it is never shown.
 #include "platform/Backend.h"
 #include "platform/StopSignal.h"
 #include "platform/WindowSystem.h"
@@ -56,6 +60,7 @@ namespace {
 int gSay = -1;
 bool gEnded = false;
 bool gSlowShow = false;
+bool gSlowRenderer = false;
 
 LRESULT ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -155,6 +160,17 @@ extern "C" void SDL_ShowWindow(SDL_Window* window)
     real(window);
 }
 
+// Stands in for SDL's, for the program's calls: the slow making of
+// "slowrenderer".
+extern "C" SDL_Renderer* SDL_CreateRenderer(SDL_Window* window, int index, Uint32 flags)
+{
+    static const auto real =
+        reinterpret_cast<SDL_Renderer* (*)(SDL_Window*, int, Uint32)>(dlsym(RTLD_NEXT, "SDL_CreateRenderer"));
+    if (gSlowRenderer)
+        usleep(1500000);
+    return real(window, index, flags);
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2 || argc > 4)
@@ -164,6 +180,8 @@ int main(int argc, char** argv)
     const auto word = [&](int i, const char* name) { return argc > i && std::strcmp(argv[i], name) == 0; };
     const bool clipboard = word(2, "clipboard");
     const bool full = word(2, "full");
+    gSlowRenderer = word(2, "slowrenderer");
+    const bool remade = word(2, "remade");
     gSlowShow = word(3, "slow");
     const bool hidden = word(3, "hidden") || gSlowShow;
     const bool unmade = word(3, "unmade");
@@ -196,8 +214,14 @@ int main(int argc, char** argv)
         if (!told())
             return 2;
         ShowWindow(window, SW_SHOW);
-    } else if (argc >= 3 && !full && !clipboard && !unmade && !ReadBesideThePump(std::atoi(argv[2]), word(3, "pump"))) {
+    } else if (argc >= 3 && !full && !clipboard && !unmade && !gSlowRenderer && !remade && !ReadBesideThePump(std::atoi(argv[2]), word(3, "pump"))) {
         return 2;
+    }
+    if (remade) {
+        window = CreateWindowExA(WS_EX_TOPMOST, "Probe", "probe", WS_POPUP | WS_CAPTION, 0, 0, 320, 200, nullptr,
+                                 nullptr, nullptr, nullptr);
+        if (!window || write(gSay, "n", 1) != 1)
+            return 2;
     }
     platform::Presenter& presenter = platform::CurrentBackend().GetPresenter();
     const platform::PixelLayout layout;

@@ -48,12 +48,22 @@ public:
     // Empty when the server did not start.
     const std::string& Display() const { return display_; }
 
-    // Ends the server with `signal` and waits until it is gone.
+    // Sends the server `signal` (SIGSTOP: it answers nothing until
+    // SIGCONT).
+    void Send(int signal) const
+    {
+        if (pid_ > 0)
+            kill(pid_, signal);
+    }
+
+    // Ends the server with `signal` (a stopped one too) and waits until it
+    // is gone.
     void End(int signal)
     {
         if (pid_ <= 0)
             return;
         kill(pid_, signal);
+        kill(pid_, SIGCONT);
         waitpid(pid_, nullptr, 0);
         pid_ = -1;
     }

@@ -17,7 +17,9 @@
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <X11/Xlib.h>
@@ -192,59 +194,144 @@ TEST(SdlLostDisplay, AConnectionCutWhileSdlTakesEventsEndsTheProgramAsALostDispl
 // map request over and drop it (openbox as it starts): SDL's X11 driver
 // waited for the window to be mapped for ever, and the program hung with no
 // window, deaf to a stop signal. Here the test plays that window manager,
-// dropping the first request and granting the next.
+// dropping the first request and granting the next. Where the window was
+// slow to make (its renderer), the window manager that maps it in its own
+// time is asked once: the wait for the map counts from the show. And a
+// window made anew hidden right after a dropped request stays unmapped
+// until the program shows it.
 TEST(SdlLostDisplay, AWindowWhoseMapRequestAWindowManagerDropsIsShownAndAStopSignalEndsTheRun)
+{
+    if (!OnPath("Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed";
+    struct Case {
+        const char* name;
+        bool dropFirst;
+        std::chrono::milliseconds grantAfter;
+        // What the probe says, and the map requests that come.
+        const char* says;
+        int requests;
+    };
+    for (const Case& c : { Case { "first dropped", true, std::chrono::milliseconds(0), "r", 2 },
+                           Case { "slowrenderer", false, std::chrono::milliseconds(300), "r", 1 },
+                           Case { "remade", true, std::chrono::milliseconds(0), "rn", 1 } }) {
+        SCOPED_TRACE(c.name);
+        testsupport::XServer server;
+        ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+        Display* x = XOpenDisplay(server.Display().c_str());
+        ASSERT_TRUE(x);
+        // A window may go before its request is granted.
+        const XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        XSelectInput(x, DefaultRootWindow(x), SubstructureRedirectMask);
+        XSync(x, False);
+        const testsupport::TempDir runtime;
+        int said[2];
+        ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
+        // No session bus: the probe's exit would leave libdbus's connection
+        // to one to the leak checker.
+        Environment environment({ "DISPLAY=" + server.Display(), "SDL_VIDEODRIVER=x11",
+                                  "XDG_RUNTIME_DIR=" + runtime.Path(),
+                                  "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent" });
+        const std::string errors = runtime / "stderr";
+        std::vector<std::string> argv { KIVO_LOST_DISPLAY_PROBE, std::to_string(said[1]) };
+        if (c.name != std::string("first dropped"))
+            argv.push_back(c.name);
+        const pid_t probe = Start(argv, environment, errors, { said[1] });
+        close(said[1]);
+
+        std::string heard;
+        int requests = 0;
+        bool shown = false;
+        std::vector<std::pair<std::chrono::steady_clock::time_point, Window>> granting;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!shown && heard != "rn" && std::chrono::steady_clock::now() < end) {
+            while (XPending(x)) {
+                XEvent event;
+                XNextEvent(x, &event);
+                if (event.type == MapRequest && (++requests > 1 || !c.dropFirst))
+                    granting.emplace_back(std::chrono::steady_clock::now() + c.grantAfter, event.xmaprequest.window);
+            }
+            while (!granting.empty() && granting.front().first <= std::chrono::steady_clock::now()) {
+                XMapWindow(x, granting.front().second);
+                granting.erase(granting.begin());
+            }
+            XFlush(x);
+            pollfd p { said[0], POLLIN, 50 };
+            char ch = 0;
+            if (poll(&p, 1, 50) == 1 && read(said[0], &ch, 1) == 1)
+                heard += ch;
+            XWindowAttributes attributes {};
+            const Window window = WindowNamed(x, "probe");
+            shown = heard == "r" && window && XGetWindowAttributes(x, window, &attributes) &&
+                    attributes.map_state == IsViewable;
+        }
+        // Any request asked again comes within a second or so, and is
+        // granted.
+        for (const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+             std::chrono::steady_clock::now() < settled;) {
+            while (XPending(x)) {
+                XEvent event;
+                XNextEvent(x, &event);
+                if (event.type == MapRequest) {
+                    ++requests;
+                    XMapWindow(x, event.xmaprequest.window);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        XWindowAttributes attributes {};
+        const Window last = WindowNamed(x, "probe");
+        const bool mapped = last && XGetWindowAttributes(x, last, &attributes) && attributes.map_state != IsUnmapped;
+        kill(probe, SIGTERM);
+        const int status = WaitForEnd(probe, std::chrono::seconds(30));
+        close(said[0]);
+        XCloseDisplay(x);
+        XSetErrorHandler(before);
+
+        EXPECT_EQ(heard, c.says) << "the probe's window did not come up: " << Contents(errors);
+        EXPECT_EQ(requests, c.requests) << "the window was asked to be mapped again";
+        EXPECT_EQ(mapped, heard == "r") << "the window is mapped, or not, against the program's word";
+        ASSERT_NE(status, -1) << "the probe is still running";
+        ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status) << ": " << Contents(errors);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << Contents(errors);
+        EXPECT_TRUE(GuardFree(runtime.Path()));
+    }
+}
+
+// The X server stops answering (stopped, or hung) while the program draws:
+// the program waits inside the present for the server's answer. A stop
+// signal waited with it. A server that stops for a while ends nothing, and
+// a stop signal ends the run as a quit ends it: code 0, no word of a lost
+// display, the guard free for the next copy.
+TEST(SdlLostDisplay, AStopSignalEndsAProgramWaitingForAStoppedXServerAsAQuit)
 {
     if (!OnPath("Xvfb"))
         GTEST_SKIP() << "Xvfb is not installed";
     testsupport::XServer server;
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    Display* x = XOpenDisplay(server.Display().c_str());
-    ASSERT_TRUE(x);
-    XSelectInput(x, DefaultRootWindow(x), SubstructureRedirectMask);
-    XSync(x, False);
     const testsupport::TempDir runtime;
     int said[2];
     ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
-    // No session bus: the probe's exit would leave libdbus's connection
-    // to one to the leak checker.
     Environment environment({ "DISPLAY=" + server.Display(), "SDL_VIDEODRIVER=x11",
                               "XDG_RUNTIME_DIR=" + runtime.Path(), "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent" });
     const std::string errors = runtime / "stderr";
     const pid_t probe = Start({ KIVO_LOST_DISPLAY_PROBE, std::to_string(said[1]) }, environment, errors, { said[1] });
     close(said[1]);
 
-    std::string heard;
-    int requests = 0;
-    bool shown = false;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!shown && std::chrono::steady_clock::now() < end) {
-        while (XPending(x)) {
-            XEvent event;
-            XNextEvent(x, &event);
-            if (event.type == MapRequest && ++requests > 1)
-                XMapWindow(x, event.xmaprequest.window);
-        }
-        pollfd p { said[0], POLLIN, 50 };
-        char c = 0;
-        if (poll(&p, 1, 50) == 1 && read(said[0], &c, 1) == 1)
-            heard += c;
-        XWindowAttributes attributes {};
-        const Window window = WindowNamed(x, "probe");
-        shown = heard == "r" && window && XGetWindowAttributes(x, window, &attributes) &&
-                attributes.map_state == IsViewable;
-    }
+    EXPECT_EQ(Hear(said[0], 'r', std::chrono::seconds(60)), "r") << "the probe's window did not come up";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    server.Send(SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const bool waited = waitpid(probe, nullptr, WNOHANG) == 0;
     kill(probe, SIGTERM);
     const int status = WaitForEnd(probe, std::chrono::seconds(30));
+    server.Send(SIGCONT);
     close(said[0]);
-    XCloseDisplay(x);
 
-    EXPECT_EQ(heard, "r") << "the probe's window did not come up: " << Contents(errors);
-    EXPECT_GE(requests, 2);
-    EXPECT_TRUE(shown) << "the window was not mapped";
+    EXPECT_TRUE(waited) << "the probe ended while the server was stopped, before the stop signal";
     ASSERT_NE(status, -1) << "the probe is still running";
-    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status) << ": " << Contents(errors);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << Contents(errors);
+    EXPECT_EQ(Contents(errors).find("The connection to the display was lost"), std::string::npos) << Contents(errors);
     EXPECT_TRUE(GuardFree(runtime.Path()));
 }
 

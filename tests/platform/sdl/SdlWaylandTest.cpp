@@ -304,6 +304,39 @@ TEST(SdlWayland, AStopSignalEndsAProgramWaitingForAStoppedCompositorAsAQuit)
     EndsWhileWaiting("hidden", "e", false, true);
 }
 
+// The compositor stops answering while the program draws: the program
+// waits inside the present (EGL's swap) for buffers the compositor never
+// gives back. A compositor stopped for a while ends nothing; a stop signal
+// ends the run as a quit ends it.
+TEST(SdlWayland, AStopSignalEndsAProgramDrawingForAStoppedCompositorAsAQuit)
+{
+    if (!OnPath("Xvfb") || !OnPath("weston"))
+        GTEST_SKIP() << "Xvfb or weston is not installed";
+    Weston weston;
+    ASSERT_TRUE(weston.Started()) << "weston did not start: " << weston.Log();
+    const testsupport::TempDir runtime;
+    int said = -1;
+    const pid_t probe = StartProbe(weston, runtime, {}, said);
+    ASSERT_GT(probe, 0);
+    const std::string errors = runtime / "stderr";
+
+    EXPECT_EQ(Hear(said, 'r', std::chrono::seconds(60)), "r") << Contents(errors);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    weston.Stop();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const bool waited = waitpid(probe, nullptr, WNOHANG) == 0;
+    kill(probe, SIGTERM);
+    const int status = WaitForEnd(probe, std::chrono::seconds(30));
+    close(said);
+
+    EXPECT_TRUE(waited) << "the probe ended while the compositor was stopped, before the stop signal";
+    ASSERT_NE(status, -1) << "the probe is still running";
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << Contents(errors);
+    EXPECT_EQ(Contents(errors).find("The connection to the display was lost"), std::string::npos) << Contents(errors);
+    EXPECT_TRUE(GuardFree(runtime.Path()));
+}
+
 // The output's corners and middle as the Xvfb shows them.
 std::vector<unsigned long> OutputPixels(const std::string& display)
 {
