@@ -212,6 +212,11 @@ public:
         SdlWindowRenderer(window_);
         if (!icon_.empty())
             SetIcon(icon_.data(), iconWidth_, iconHeight_);
+        unmanaged_ = false;
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (x11_ && fullscreen)
+            PrepareFullScreen();
+#endif
         shown_ = visible;
         if (visible)
             ShowSdlWindow();
@@ -315,6 +320,7 @@ public:
         if (closed_)
             Destroy();
         MapAgain();
+        KeepCovering();
         // The connection may be found lost, or the window taken down, inside
         // any of these calls.
         SDL_Event ev;
@@ -504,7 +510,29 @@ private:
         SDL_ShowWindow(window_);
         showing_ = 0;
         StopIfHeld();
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (unmanaged_)
+            XTakeFocus(window_);
+#endif
     }
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // An X window made full screen carries the full-screen state before it
+    // is mapped, where a window manager reads it as it takes a window over:
+    // SDL asks for the state only once the window is mapped, which a window
+    // manager that starts later (a session's late one, one restarted) never
+    // hears, and it would adopt the window as an ordinary one, framed.
+    // Under a window manager without such a state (twm), the window covers
+    // its display by itself: it passes the window manager by, unframed,
+    // where it was made, and takes the keyboard's focus as it is shown.
+    void PrepareFullScreen()
+    {
+        XAnnounceFullScreen(window_);
+        unmanaged_ = XFullScreenManager(window_) == FullScreenManager::WithoutState;
+        if (unmanaged_)
+            XPassByManager(window_);
+    }
+#endif
 
     // The open window; null when none is open (or it was closed), and on a
     // connection that failed (told to the program at the next Poll).
@@ -900,6 +928,31 @@ private:
 #endif
     }
 
+    // A full-screen X window that a window manager without the full-screen
+    // state took over (one that started after it) stands framed, off its
+    // display's corner: it is made anew, passing the window manager by (see
+    // PrepareFullScreen). Looked at every second or so.
+    void KeepCovering()
+    {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (!x11_ || unmanaged_ || !shown_ || !Live() || !FullScreen())
+            return;
+        const Uint32 now = SDL_GetTicks();
+        if (now - lastCovered_ < 1000)
+            return;
+        lastCovered_ = now;
+        const std::optional<SDL_Point> at = XClientOrigin(window_);
+        const DesktopRect display = ReadDisplays(false)[size_t(DisplayIndex())].bounds;
+        if (!at || (at->x == display.x && at->y == display.y) || !XWindowMapped(window_) ||
+            XFullScreenManager(window_) != FullScreenManager::WithoutState)
+            return;
+        const std::string title = SDL_GetWindowTitle(window_);
+        closed_ = true;
+        Destroy();
+        Open(title, display.x, display.y, display.width, display.height, true, true);
+#endif
+    }
+
     // Xlib calls its I/O error handler when the connection to the X server
     // fails, and then its exit handler, whose default ends the process
     // through exit(): the clean-up of exit then destroys this object, and
@@ -1234,6 +1287,8 @@ private:
     // The window is asked to be mapped again (see MapAgain), when last.
     std::atomic<bool> mapAgain_ { false };
     Uint32 lastMapped_ = 0;
+    // When KeepCovering last looked.
+    Uint32 lastCovered_ = 0;
     std::jthread watchdog_;
 #if defined(SDL_VIDEO_DRIVER_X11)
     // The watchdog's connection to the X server (see Watch).
@@ -1261,6 +1316,8 @@ private:
     Uint32 lastAsked_ = 0;
     // The window was shown since it was made.
     bool shown_ = false;
+    // The window passes the window manager by (see PrepareFullScreen).
+    bool unmanaged_ = false;
     std::vector<uint32_t> icon_;
     int iconWidth_ = 0, iconHeight_ = 0;
     // A frame wider than this is no frame but a window manager that placed

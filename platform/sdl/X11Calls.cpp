@@ -7,6 +7,7 @@
 #include <vector>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <xcb/xcb.h>
 #endif
@@ -30,6 +31,49 @@ namespace {
 constexpr const char* kXlib = "libX11.so.6";
 // Loaded with libX11, which speaks through it.
 constexpr const char* kXcb = "libxcb.so.1";
+
+// SDL's connection and X window of an SDL window.
+struct XWindowRef {
+    Display* display;
+    Window window;
+};
+
+std::optional<XWindowRef> XOf(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return {};
+    return XWindowRef { info.info.x11.display, info.info.x11.window };
+}
+
+// Up to `count` 32-bit items of a window's property, as longs; empty where
+// it has none (or libX11 is not loaded).
+std::vector<long> ReadLongs(const LoadedLibrary& xlib, Display* display, Window window, Atom name, long count)
+{
+    const auto property = xlib.Find<int(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
+                                        unsigned long*, unsigned char**)>("XGetWindowProperty");
+    const auto free = xlib.Find<int(void*)>("XFree");
+    std::vector<long> items;
+    if (!property || !free)
+        return items;
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (property(display, window, name, 0, count, False, AnyPropertyType, &type, &format, &n, &after, &data) ==
+            Success &&
+        data && format == 32)
+        items.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + n);
+    if (data)
+        free(data);
+    return items;
+}
+
+bool Holds(const std::vector<long>& items, Atom atom)
+{
+    return std::find(items.begin(), items.end(), long(atom)) != items.end();
+}
 } // namespace
 
 // The frame an X window manager gives a new window with a title bar, read
@@ -61,21 +105,7 @@ std::optional<FrameExtents> AskFrameExtents(std::string& manager)
     Display* display = open(nullptr);
     if (!display)
         return {};
-    // Up to `count` 32-bit items of a property, as longs.
-    auto read = [&](Window window, Atom name, long count) {
-        std::vector<long> items;
-        Atom type = 0;
-        int format = 0;
-        unsigned long n = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (property(display, window, name, 0, count, False, AnyPropertyType, &type, &format, &n, &after, &data) ==
-                Success &&
-            data && format == 32)
-            items.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + n);
-        if (data)
-            free(data);
-        return items;
-    };
+    const auto read = [&](Window window, Atom name, long count) { return ReadLongs(xlib, display, window, name, count); };
     std::optional<FrameExtents> frame;
     const Window root = DefaultRootWindow(display);
     if (const std::vector<long> check = read(root, atom(display, "_NET_SUPPORTING_WM_CHECK", False), 1);
@@ -94,7 +124,7 @@ std::optional<FrameExtents> AskFrameExtents(std::string& manager)
     const Atom request = atom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
     const Atom extents = atom(display, "_NET_FRAME_EXTENTS", False);
     const std::vector<long> supported = read(root, atom(display, "_NET_SUPPORTED", False), 1024);
-    if (std::find(supported.begin(), supported.end(), long(request)) != supported.end()) {
+    if (Holds(supported, request)) {
         const Window window = create(display, root, 0, 0, 64, 64, 0, 0, 0);
         // Of a fixed size, as the program's windows are: a window manager
         // gives a window that can be resized a grip to do it with.
@@ -132,17 +162,15 @@ std::optional<FrameExtents> AskFrameExtents(std::string& manager)
 // tells one inside its frame's shadow).
 std::optional<SDL_Point> XClientOrigin(SDL_Window* window)
 {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    const std::optional<XWindowRef> x = XOf(window);
+    if (!x)
         return {};
     const LoadedLibrary xlib(kXlib);
     const auto translate =
         xlib.Find<Bool(Display*, Window, Window, int, int, int*, int*, Window*)>("XTranslateCoordinates");
     SDL_Point at {};
     Window child = 0;
-    Display* display = info.info.x11.display;
-    if (!translate || !translate(display, info.info.x11.window, DefaultRootWindow(display), 0, 0, &at.x, &at.y, &child))
+    if (!translate || !translate(x->display, x->window, DefaultRootWindow(x->display), 0, 0, &at.x, &at.y, &child))
         return {};
     return at;
 }
@@ -161,44 +189,112 @@ bool SetXErrorHandlers(XIOErrorHandler connectionLost, XErrorHandler requestFail
 
 Display* LetLostConnectionReturn(SDL_Window* window)
 {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    const std::optional<XWindowRef> x = XOf(window);
+    if (!x)
         return nullptr;
     const LoadedLibrary xlib(kXlib);
     using ExitHandler = void (*)(Display*, void*);
     const auto set = xlib.Find<void(Display*, ExitHandler, void*)>("XSetIOErrorExitHandler");
     if (!set)
         return nullptr;
-    set(info.info.x11.display, [](Display*, void*) {}, nullptr);
-    return info.info.x11.display;
+    set(x->display, [](Display*, void*) {}, nullptr);
+    return x->display;
 }
 
 bool XWindowMapped(SDL_Window* window)
 {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    const std::optional<XWindowRef> x = XOf(window);
+    if (!x)
         return false;
     const LoadedLibrary xlib(kXlib);
     const auto attributes = xlib.Find<Status(Display*, Window, XWindowAttributes*)>("XGetWindowAttributes");
     XWindowAttributes got {};
-    return attributes && attributes(info.info.x11.display, info.info.x11.window, &got) &&
-           got.map_state != IsUnmapped;
+    return attributes && attributes(x->display, x->window, &got) && got.map_state != IsUnmapped;
 }
 
 void XMapAgain(SDL_Window* window)
 {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    const std::optional<XWindowRef> x = XOf(window);
+    if (!x)
         return;
     const LoadedLibrary xlib(kXlib);
     const auto map = xlib.Find<int(Display*, Window)>("XMapRaised");
     const auto flush = xlib.Find<int(Display*)>("XFlush");
     if (map && flush) {
-        map(info.info.x11.display, info.info.x11.window);
-        flush(info.info.x11.display);
+        map(x->display, x->window);
+        flush(x->display);
+    }
+}
+
+FullScreenManager XFullScreenManager(SDL_Window* window)
+{
+    const std::optional<XWindowRef> x = XOf(window);
+    if (!x)
+        return FullScreenManager::Absent;
+    const LoadedLibrary xlib(kXlib);
+    const auto attributes = xlib.Find<Status(Display*, Window, XWindowAttributes*)>("XGetWindowAttributes");
+    const auto atom = xlib.Find<Atom(Display*, const char*, Bool)>("XInternAtom");
+    const Window root = DefaultRootWindow(x->display);
+    XWindowAttributes got {};
+    // A window manager is the client that redirects the root's children.
+    if (!attributes || !atom || !attributes(x->display, root, &got) ||
+        !(got.all_event_masks & SubstructureRedirectMask))
+        return FullScreenManager::Absent;
+    // Its check window names itself; one left by a window manager that
+    // went names nothing, as it is gone with it.
+    const Atom check = atom(x->display, "_NET_SUPPORTING_WM_CHECK", False);
+    const std::vector<long> named = ReadLongs(xlib, x->display, root, check, 1);
+    if (named.empty() || ReadLongs(xlib, x->display, Window(named[0]), check, 1) != named)
+        return FullScreenManager::WithoutState;
+    const std::vector<long> supported = ReadLongs(xlib, x->display, root, atom(x->display, "_NET_SUPPORTED", False), 1024);
+    return Holds(supported, atom(x->display, "_NET_WM_STATE_FULLSCREEN", False)) ? FullScreenManager::WithState
+                                                                                 : FullScreenManager::WithoutState;
+}
+
+void XAnnounceFullScreen(SDL_Window* window)
+{
+    const std::optional<XWindowRef> x = XOf(window);
+    if (!x)
+        return;
+    const LoadedLibrary xlib(kXlib);
+    const auto atom = xlib.Find<Atom(Display*, const char*, Bool)>("XInternAtom");
+    const auto change = xlib.Find<int(Display*, Window, Atom, Atom, int, int, const unsigned char*, int)>(
+        "XChangeProperty");
+    if (!atom || !change)
+        return;
+    const Atom state = atom(x->display, "_NET_WM_STATE", False);
+    const Atom full = atom(x->display, "_NET_WM_STATE_FULLSCREEN", False);
+    if (Holds(ReadLongs(xlib, x->display, x->window, state, 64), full))
+        return;
+    const long item = long(full);
+    change(x->display, x->window, state, XA_ATOM, 32, PropModeAppend, reinterpret_cast<const unsigned char*>(&item), 1);
+}
+
+void XPassByManager(SDL_Window* window)
+{
+    const std::optional<XWindowRef> x = XOf(window);
+    if (!x)
+        return;
+    const LoadedLibrary xlib(kXlib);
+    const auto change = xlib.Find<int(Display*, Window, unsigned long, XSetWindowAttributes*)>(
+        "XChangeWindowAttributes");
+    XSetWindowAttributes set {};
+    set.override_redirect = True;
+    if (change)
+        change(x->display, x->window, CWOverrideRedirect, &set);
+}
+
+void XTakeFocus(SDL_Window* window)
+{
+    const std::optional<XWindowRef> x = XOf(window);
+    if (!x)
+        return;
+    const LoadedLibrary xlib(kXlib);
+    const auto focus = xlib.Find<int(Display*, Window, int, Time)>("XSetInputFocus");
+    const auto flush = xlib.Find<int(Display*)>("XFlush");
+    if (focus && flush) {
+        focus(x->display, x->window, RevertToParent, CurrentTime);
+        flush(x->display);
     }
 }
 

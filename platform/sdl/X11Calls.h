@@ -37,6 +37,22 @@ bool XWindowMapped(SDL_Window* window);
 // Asks for the window to be mapped and raised, without waiting for it.
 void XMapAgain(SDL_Window* window);
 
+// What the X window manager offers a full-screen window: there is none, it
+// has the desktop's full-screen state (_NET_WM_STATE_FULLSCREEN), or it has
+// none such (twm).
+enum class FullScreenManager { Absent, WithState, WithoutState };
+FullScreenManager XFullScreenManager(SDL_Window* window);
+// Puts the full-screen state into the window's own list of states, which a
+// window manager reads as it takes a window over; for a window not mapped
+// yet, or with no window manager to keep the list.
+void XAnnounceFullScreen(SDL_Window* window);
+// Has the window, not mapped yet, pass the window manager by
+// (override-redirect): it is mapped where it stands, with no frame.
+void XPassByManager(SDL_Window* window);
+// Gives the window the keyboard's focus, which no window manager gives a
+// window that passes it by.
+void XTakeFocus(SDL_Window* window);
+
 // A connection of the program's own to the X server, beside SDL's, that
 // another thread uses while the one calling SDL waits in it. It is an XCB
 // connection, not an Xlib one: Xlib's error handlers, set for SDL's

@@ -29,7 +29,8 @@
 //
 // With "full" as the second argument its window, once shown a while, is
 // made full screen in its place, as a switch by the keyboard makes it, and
-// it says "f"; its frames are of one colour. With "slowrenderer" its
+// it says "f"; its frames are of one colour, and no pointer is drawn over
+// them. With "slowrenderer" its
 // window's renderer takes a second and a half to make (a graphics driver
 // setting up on a busy machine), before the window is shown. With "remade"
 // its window, once up, is made anew full screen in its place, hidden, and
@@ -241,6 +242,9 @@ int main(int argc, char** argv)
                                      200, nullptr, nullptr, nullptr, nullptr);
             if (!window || write(gSay, "f", 1) != 1)
                 return 2;
+            // Only the picture is on the screen: no pointer over it, where
+            // a cursor theme would draw one.
+            SDL_ShowCursor(SDL_DISABLE);
         }
         std::fill(frame.begin(), frame.end(), full ? 0xff8040u : n * 0x010203u);
         presenter.Present(reinterpret_cast<const uint8_t*>(frame.data()), 320 * 4, 320, 200, layout, false);

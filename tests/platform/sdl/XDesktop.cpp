@@ -6,17 +6,17 @@
 #include "platform/win32/Window.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <cstdlib>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 // Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
 #include <X11/Xlib.h>
 
 namespace sdltest {
-namespace {
 
-// A property of `window`, read or not.
-bool HasProperty(::Display* x, Window window, const char* name)
+bool WindowHasProperty(::Display* x, unsigned long window, const char* name)
 {
     Atom type = 0;
     int format = 0;
@@ -30,24 +30,21 @@ bool HasProperty(::Display* x, Window window, const char* name)
     return found;
 }
 
-// Waits up to five seconds for openbox to run on `x`: it has put its check
-// window, and the list of what it supports, on the root window, and it
-// manages a window that is shown (it sets the window's WM_STATE). A window
-// shown in its first moments is never mapped (its request is lost), so a
-// window is tried until one is managed.
+namespace {
+
+// Waits up to five seconds for a window manager to run on `x`: it manages a
+// window that is shown (it sets the window's WM_STATE). A window shown in
+// its first moments is never mapped (its request is lost), so a window is
+// tried until one is managed.
 bool ManagerRuns(::Display* x)
 {
     const Window root = DefaultRootWindow(x);
-    int tries = 0;
-    for (; tries < 500 && !(HasProperty(x, root, "_NET_SUPPORTING_WM_CHECK") && HasProperty(x, root, "_NET_SUPPORTED"));
-         ++tries)
-        usleep(10000);
     bool managed = false;
-    while (tries < 500 && !managed) {
+    for (int tries = 0; tries < 500 && !managed;) {
         const Window probe = XCreateSimpleWindow(x, root, 0, 0, 16, 16, 0, 0, 0);
         XMapWindow(x, probe);
         XSync(x, False);
-        for (int waited = 0; waited < 20 && tries < 500 && !(managed = HasProperty(x, probe, "WM_STATE"));
+        for (int waited = 0; waited < 20 && tries < 500 && !(managed = WindowHasProperty(x, probe, "WM_STATE"));
              ++waited, ++tries)
             usleep(10000);
         XDestroyWindow(x, probe);
@@ -56,29 +53,11 @@ bool ManagerRuns(::Display* x)
     return managed;
 }
 
-bool HasWindowManager()
-{
-    return std::system("command -v openbox >/dev/null 2>&1") == 0;
-}
-
 } // namespace
 
-XDesktop::XDesktop()
+XDesktop::XDesktop(const char* manager, bool late) : managerName_(manager)
 {
-    if (server_.Display().empty())
-        return;
-    manager_ = fork();
-    if (manager_ == 0) {
-        setenv("DISPLAY", server_.Display().c_str(), 1);
-        execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    ::Display* x = XOpenDisplay(server_.Display().c_str());
-    if (!x)
-        return;
-    const bool runs = ManagerRuns(x);
-    XCloseDisplay(x);
-    if (!runs)
+    if (server_.Display().empty() || (!late && !StartManager()))
         return;
     for (const auto& [name, value] : { std::pair<const char*, std::string> { "DISPLAY", server_.Display() },
                                        { "SDL_VIDEODRIVER", "x11" },
@@ -89,6 +68,30 @@ XDesktop::XDesktop()
     }
     platform::RegisterSdlBackend();
     ready_ = platform::UseBackend("sdl");
+}
+
+bool XDesktop::StartManager()
+{
+    manager_ = fork();
+    if (manager_ == 0) {
+        setenv("DISPLAY", server_.Display().c_str(), 1);
+        // What it says of its configuration is no part of a test's output.
+        if (const int quiet = open("/dev/null", O_WRONLY); quiet >= 0) {
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+        }
+        if (managerName_ == "openbox")
+            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        else
+            execlp(managerName_.c_str(), managerName_.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ::Display* x = XOpenDisplay(server_.Display().c_str());
+    if (!x)
+        return false;
+    const bool runs = ManagerRuns(x);
+    XCloseDisplay(x);
+    return runs;
 }
 
 XDesktop::~XDesktop()
@@ -105,9 +108,14 @@ XDesktop::~XDesktop()
     }
 }
 
+bool Installed(const char* name)
+{
+    return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
 void DesktopTest::SetUp()
 {
-    if (!HasWindowManager())
+    if (!Installed("openbox"))
         GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
     desktop.emplace();
     ASSERT_TRUE(desktop->Ready());

@@ -1,6 +1,7 @@
 #pragma once
-// A desktop of a test's own for the SDL backend: an Xvfb with openbox on
-// it, and this process's SDL backend on that server (DISPLAY and the X11
+// A desktop of a test's own for the SDL backend: an Xvfb with a window
+// manager on it (openbox, or the one named), started with it or later, and
+// this process's SDL backend on that server (DISPLAY and the X11
 // driver set, no session bus: libdbus would start one on the X server for
 // SDL and keep its connection for the rest of the process). The backend
 // and the environment are put back when the object goes.
@@ -21,21 +22,31 @@ namespace sdltest {
 
 class XDesktop {
 public:
-    XDesktop();
+    // `manager` is started now, or only when StartManager asks (`late`).
+    explicit XDesktop(const char* manager = "openbox", bool late = false);
     ~XDesktop();
     XDesktop(const XDesktop&) = delete;
     XDesktop& operator=(const XDesktop&) = delete;
 
-    // The server runs, openbox manages it, and the SDL backend is in use.
+    // The server runs, the window manager manages it (unless it starts
+    // late), and the SDL backend is in use.
     bool Ready() const { return ready_; }
     const std::string& Display() const { return server_.Display(); }
+    // Starts the window manager; true once it manages windows.
+    bool StartManager();
 
 private:
     testsupport::XServer server_;
+    std::string managerName_;
     pid_t manager_ = -1;
     bool ready_ = false;
     std::vector<std::pair<std::string, std::optional<std::string>>> environment_;
 };
+
+// Whether the program `name` is installed.
+bool Installed(const char* name);
+// Whether the X window `window` has the property `name`.
+bool WindowHasProperty(_XDisplay* x, unsigned long window, const char* name);
 
 // A test on such a desktop: skipped where openbox is missing, failed where
 // the desktop does not start. `x` is a connection of the test's own to it.

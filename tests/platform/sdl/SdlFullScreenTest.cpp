@@ -1,0 +1,132 @@
+// Full screen on a real X server under window managers of two kinds:
+// openbox, which has the desktop's full-screen state, and twm, which has
+// none; each either running as the window is made or starting after it (a
+// session whose window manager starts late, one restarted). Full screen
+// covers the screen, unframed, however the window manager came, and a
+// window between is framed as usual.
+#include "platform/Backend.h"
+#include "platform/WindowSystem.h"
+#include "platform/win32/Messages.h"
+#include "platform/win32/Window.h"
+#include "tests/platform/sdl/XDesktop.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+
+#include <X11/Xlib.h>
+
+namespace {
+
+LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// The program's window as the X server has it.
+struct Seen {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool viewable = false;
+    // A window manager took it over (it set WM_STATE), or it passes them by.
+    bool managed = false;
+    bool unmanaged = false;
+
+    bool Covers(int screenWidth, int screenHeight) const
+    {
+        return viewable && x == 0 && y == 0 && width == screenWidth && height == screenHeight;
+    }
+};
+
+std::optional<Seen> SeenOf(Display* x)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    auto* window = static_cast<SDL_Window*>(platform::CurrentBackend().GetWindows().NativeWindow());
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return {};
+    const Window id = info.info.x11.window;
+    XWindowAttributes attributes {};
+    Window child = 0;
+    Seen seen;
+    if (!XGetWindowAttributes(x, id, &attributes) ||
+        !XTranslateCoordinates(x, id, DefaultRootWindow(x), 0, 0, &seen.x, &seen.y, &child))
+        return {};
+    seen.width = attributes.width, seen.height = attributes.height;
+    seen.viewable = attributes.map_state == IsViewable;
+    seen.unmanaged = attributes.override_redirect;
+    seen.managed = sdltest::WindowHasProperty(x, id, "WM_STATE");
+    return seen;
+}
+
+HWND OpenFullScreen()
+{
+    return CreateWindowExA(WS_EX_TOPMOST, "FullTest", "full", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr,
+                           nullptr, nullptr);
+}
+
+TEST(SdlFullScreen, CoversTheScreenUnframedUnderEveryKindOfWindowManagerEarlyOrLate)
+{
+    struct Case {
+        const char* manager;
+        bool late;
+    };
+    for (const Case& c : { Case { "openbox", false }, Case { "openbox", true }, Case { "twm", false },
+                           Case { "twm", true } }) {
+        SCOPED_TRACE(std::string(c.manager) + (c.late ? " late" : ""));
+        if (!sdltest::Installed(c.manager))
+            GTEST_SKIP() << c.manager << " is not installed (scripts/install-deps installs it)";
+        sdltest::XDesktop desktop(c.manager, c.late);
+        ASSERT_TRUE(desktop.Ready());
+        Display* x = XOpenDisplay(desktop.Display().c_str());
+        ASSERT_NE(x, nullptr);
+        WNDCLASSA windowClass {};
+        windowClass.lpfnWndProc = PlainProc;
+        windowClass.lpszClassName = "FullTest";
+        RegisterClassA(&windowClass);
+        const int width = DisplayWidth(x, DefaultScreen(x)), height = DisplayHeight(x, DefaultScreen(x));
+        const auto covered = [&] {
+            const std::optional<Seen> seen = SeenOf(x);
+            return seen && seen->Covers(width, height) && (seen->managed || seen->unmanaged);
+        };
+        const auto describe = [&] {
+            const std::optional<Seen> seen = SeenOf(x);
+            return !seen ? std::string("no window")
+                         : std::to_string(seen->x) + "," + std::to_string(seen->y) + " " + std::to_string(seen->width) +
+                               "x" + std::to_string(seen->height) + (seen->managed ? " managed" : "") +
+                               (seen->unmanaged ? " unmanaged" : "") + (seen->viewable ? "" : " not viewable");
+        };
+
+        HWND window = OpenFullScreen();
+        ASSERT_NE(window, nullptr);
+        if (c.late) {
+            EXPECT_TRUE(sdltest::PumpUntil([&] {
+                const std::optional<Seen> seen = SeenOf(x);
+                return seen && seen->Covers(width, height);
+            })) << describe();
+            ASSERT_TRUE(desktop.StartManager());
+        }
+        EXPECT_TRUE(sdltest::PumpUntil(covered)) << describe();
+
+        // A window between: framed by the window manager, away from the
+        // corner.
+        DestroyWindow(window);
+        constexpr DWORD kFramed = WS_POPUP | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+        window = CreateWindowExA(0, "FullTest", "full", kFramed, 100, 80, 200, 150, nullptr, nullptr, nullptr, nullptr);
+        ShowWindow(window, SW_SHOWNORMAL);
+        EXPECT_TRUE(sdltest::PumpUntil([&] {
+            const std::optional<Seen> seen = SeenOf(x);
+            return seen && seen->viewable && seen->managed && !seen->unmanaged && seen->x > 100 && seen->y > 80;
+        })) << describe();
+
+        // And full screen again.
+        DestroyWindow(window);
+        window = OpenFullScreen();
+        EXPECT_TRUE(sdltest::PumpUntil(covered)) << describe();
+        DestroyWindow(window);
+        XCloseDisplay(x);
+    }
+}
+
+} // namespace
