@@ -1,6 +1,7 @@
 #include "platform/win32/Registry.h"
 
 #include "platform/ReplaceFile.h"
+#include "platform/win32/RegistryFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,35 +10,23 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <pwd.h>
+#include <sstream>
 #include <strings.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
+
+using platform::RegistryKeys;
+using Value = platform::RegistryValue;
+using Values = platform::RegistryValues;
 
 char LowerAscii(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }
-
-struct NoCaseLess {
-    bool operator()(const std::string& a, const std::string& b) const
-    {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-            [](char x, char y) { return static_cast<unsigned char>(LowerAscii(x)) < static_cast<unsigned char>(LowerAscii(y)); });
-    }
-};
-
-struct Value {
-    DWORD type = REG_NONE;
-    std::string bytes;
-};
-
-using Values = std::map<std::string, Value, NoCaseLess>;
 
 // An open key: the full path of its section and the access it was opened with.
 struct OpenKey {
@@ -66,16 +55,16 @@ public:
         gStoreGone = true;
     }
 
-    void UseMemory(bool memory)
+    void UseMemory(bool memory, RegistryKeys keys = {})
     {
         mMemory = memory;
         mLoaded = memory;
         mUnwritten = false;
-        mKeys.clear();
+        mKeys = std::move(keys);
     }
 
     // The sections, read from the file on first use.
-    std::map<std::string, Values, NoCaseLess>& Keys()
+    RegistryKeys& Keys()
     {
         if (!mLoaded) {
             mLoaded = true;
@@ -101,7 +90,7 @@ private:
     bool mUnwritten = false;
     bool mMemory = false;
     bool mLoaded = false;
-    std::map<std::string, Values, NoCaseLess> mKeys;
+    RegistryKeys mKeys;
     // The settings file a failed write was last said for: said once per
     // file, so that settings that are not kept do not go unnoticed, nor
     // fill the terminal at every write.
@@ -114,18 +103,26 @@ Store& TheStore()
     return store;
 }
 
+// A byte as two lowercase hex digits.
+void AppendHex(std::string& out, unsigned char c)
+{
+    const char digits[] = "0123456789abcdef";
+    out += digits[c >> 4];
+    out += digits[c & 15];
+}
+
 // Names and string data are written between quotes with '\' escapes, so
 // that any byte, ']' and line breaks included, survives the text file.
 std::string Escape(const std::string& s)
 {
     std::string out;
+    out.reserve(s.size());
     for (unsigned char c : s) {
         if (c == '\\' || c == '"')
             out += '\\', out += static_cast<char>(c);
         else if (c < 0x20 || c >= 0x7F) {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
+            out += "\\x";
+            AppendHex(out, c);
         } else
             out += static_cast<char>(c);
     }
@@ -252,10 +249,11 @@ std::string FormatValue(const Value& v)
     else
         std::snprintf(prefix, sizeof prefix, "hex(%x):", static_cast<unsigned>(v.type));
     std::string out = prefix;
+    out.reserve(out.size() + 3 * v.bytes.size());
     for (size_t i = 0; i < v.bytes.size(); ++i) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, i ? ",%02x" : "%02x", static_cast<unsigned char>(v.bytes[i]));
-        out += hex;
+        if (i)
+            out += ',';
+        AppendHex(out, static_cast<unsigned char>(v.bytes[i]));
     }
     return out;
 }
@@ -266,32 +264,13 @@ std::string FormatValue(const Value& v)
 void Store::Load()
 {
     const std::string file = platform::RegistryFilePath();
+    // A file that cannot be read (missing, or a folder) reads as empty.
     std::ifstream in(file, std::ios::binary);
-    Values* section = nullptr;
-    bool damaged = false;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line[0] == ';')
-            continue;
-        if (line.size() >= 2 && line[0] == '[' && line.back() == ']') {
-            std::string quoted = line.substr(1, line.size() - 2);
-            std::string path;
-            size_t pos = 0;
-            section = Unescape(quoted, pos, path) && pos == quoted.size() ? &mKeys[path] : nullptr;
-            damaged = damaged || !section;
-            continue;
-        }
-        size_t pos = 0;
-        std::string name;
-        Value v;
-        if (section && Unescape(line, pos, name) && pos < line.size() && line[pos] == '=' &&
-            ParseValue(line.substr(pos + 1), v))
-            (*section)[name] = v;
-        else
-            damaged = true;
-    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
     in.close();
+    bool damaged = false;
+    mKeys = platform::ReadRegistryFile(bytes.str(), &damaged);
     if (!damaged)
         return;
     std::string copy, error;
@@ -306,12 +285,7 @@ bool Store::Write()
 {
     if (mMemory)
         return true;
-    std::string text = "; Registry values of Kivo programs, HKEY_CURRENT_USER\n";
-    for (const auto& [path, values] : mKeys) {
-        text.append("\n[").append(Quoted(path)).append("]\n");
-        for (const auto& [name, v] : values)
-            text.append(Quoted(name)).append(1, '=').append(FormatValue(v)).append(1, '\n');
-    }
+    const std::string text = platform::WriteRegistryFile(mKeys);
     const std::filesystem::path file = platform::RegistryFilePath();
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
@@ -350,7 +324,7 @@ bool FullPath(HKEY key, LPCSTR subKey, std::string& path)
     return true;
 }
 
-bool KeyExists(std::map<std::string, Values, NoCaseLess>& keys, const std::string& path)
+bool KeyExists(RegistryKeys& keys, const std::string& path)
 {
     if (strcasecmp(path.c_str(), kRoot) == 0 || keys.count(path))
         return true;
@@ -374,10 +348,77 @@ OpenKey* Opened(HKEY key)
 
 namespace platform {
 
+bool RegistryNameLess::operator()(const std::string& a, const std::string& b) const
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<unsigned char>(LowerAscii(x)) < static_cast<unsigned char>(LowerAscii(y));
+    });
+}
+
+RegistryKeys ReadRegistryFile(std::string_view bytes, bool* damaged)
+{
+    RegistryKeys keys;
+    Values* section = nullptr;
+    bool bad = false;
+    for (size_t at = 0; at < bytes.size();) {
+        size_t end = bytes.find('\n', at);
+        if (end == std::string_view::npos)
+            end = bytes.size();
+        std::string line(bytes.substr(at, end - at));
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == ';')
+            continue;
+        if (line.size() >= 2 && line[0] == '[' && line.back() == ']') {
+            std::string quoted = line.substr(1, line.size() - 2);
+            std::string path;
+            size_t pos = 0;
+            section = Unescape(quoted, pos, path) && pos == quoted.size() ? &keys[path] : nullptr;
+            bad = bad || !section;
+            continue;
+        }
+        size_t pos = 0;
+        std::string name;
+        Value v;
+        if (section && Unescape(line, pos, name) && pos < line.size() && line[pos] == '=' &&
+            ParseValue(line.substr(pos + 1), v))
+            (*section)[name] = v;
+        else
+            bad = true;
+    }
+    if (damaged)
+        *damaged = bad;
+    return keys;
+}
+
+std::string WriteRegistryFile(const RegistryKeys& keys)
+{
+    std::string text = "; Registry values of Kivo programs, HKEY_CURRENT_USER\n";
+    for (const auto& [path, values] : keys) {
+        text.append("\n[").append(Quoted(path)).append("]\n");
+        for (const auto& [name, v] : values)
+            text.append(Quoted(name)).append(1, '=').append(FormatValue(v)).append(1, '\n');
+    }
+    return text;
+}
+
 void UseMemoryRegistry(bool memory)
 {
     std::lock_guard lock(TheStore().mutex);
     TheStore().UseMemory(memory);
+}
+
+void UseMemoryRegistry(RegistryKeys keys)
+{
+    std::lock_guard lock(TheStore().mutex);
+    TheStore().UseMemory(true, std::move(keys));
+}
+
+RegistryKeys RegistryContents()
+{
+    std::lock_guard lock(TheStore().mutex);
+    return TheStore().Keys();
 }
 
 RegistryBatch::RegistryBatch()

@@ -3,12 +3,13 @@
 // $XDG_CONFIG_HOME/kivo/registry.ini (~/.config when the variable is unset
 // or relative): one section per key, named by its full path, and typed
 // values (REG_DWORD, REG_SZ, REG_BINARY; other types are kept as raw
-// bytes). Key and value names are compared without ASCII case, as Windows
-// does. Names are only ever section and value names inside the file, never
-// paths on the disk. Every change rewrites the file through a temporary
-// file and a rename, so a crash leaves either the old or the new contents;
-// a value set to what it holds already writes nothing, and the changes made
-// while a platform::RegistryBatch lives are written once, as it ends.
+// bytes); RegistryFile.h reads and writes its bytes. Key and value names
+// are compared without ASCII case, as Windows does. Names are only ever
+// section and value names inside the file, never paths on the disk. Every
+// change rewrites the file through a temporary file and a rename, so a
+// crash leaves either the old or the new contents; a value set to what it
+// holds already writes nothing, and the changes made while a
+// platform::RegistryBatch lives are written once, as it ends.
 #include "platform/win32/WinTypes.h"
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "platform/Backend.h"
 #include "platform/WindowSystem.h"
 #include "platform/win32/Registry.h"
+#include "platform/win32/RegistryFile.h"
 #include "tests/support/TempDir.h"
 
 #include <cstdio>
@@ -199,6 +200,51 @@ TEST_F(Registry, ABatchIsWrittenOnceAtItsEnd)
 } // namespace
 
 namespace {
+
+// The file's bytes read back as the store they were written from, whatever
+// bytes its names and values hold; values spelt otherwise (by hand, or in
+// another case) read as the store that writes them its own way.
+TEST(RegistryFile, BytesReadBackAsTheStoreTheyWereWrittenFrom)
+{
+    using Keys = platform::RegistryKeys;
+    std::string every;
+    for (int c = 0; c < 256; ++c)
+        every += static_cast<char>(c);
+    const std::string s = "HKEY_CURRENT_USER\\S";
+    const Keys stores[] = {
+        {},
+        { { "HKEY_CURRENT_USER", {} }, { "", { { "", { REG_SZ, "" } } } } },
+        { { s + "\\" + every, { { every, { REG_SZ, every } }, { "B", { REG_BINARY, every } } } } },
+        { { s, { { "Short", { REG_DWORD, "abc" } }, { "Last", { 0xFFFFFFFF, "" } }, { "N", { REG_NONE, every } } } } },
+    };
+    for (const Keys& keys : stores) {
+        const std::string text = platform::WriteRegistryFile(keys);
+        bool damaged = true;
+        EXPECT_TRUE(platform::ReadRegistryFile(text, &damaged) == keys) << text;
+        EXPECT_FALSE(damaged) << text;
+    }
+    const std::string section = "[\"HKEY_CURRENT_USER\\\\S\"]\n";
+    // The file's own form, byte for byte.
+    const Keys some = { { s, { { "Blob", { REG_BINARY, "\x01\x02\xff" } }, { "O", { 7, "A" } },
+                               { "T\n", { REG_SZ, "a\"\\" } } } } };
+    EXPECT_EQ(platform::WriteRegistryFile(some),
+              "; Registry values of Kivo programs, HKEY_CURRENT_USER\n\n" + section
+                  + "\"Blob\"=hex:01,02,ff\n\"O\"=hex(7):41\n\"T\\x0a\"=\"a\\\"\\\\\"\n");
+    const struct {
+        std::string text;
+        Keys keys;
+    } spellings[] = {
+        { section + "\"A\"=hex(1):61,62\n", { { s, { { "A", { REG_SZ, "ab" } } } } } },
+        { section + "\"A\"=hex(4):01,00,00,00\n", { { s, { { "A", { REG_DWORD, std::string("\1\0\0\0", 4) } } } } } },
+        { section + "\"A\"=dword:00000001\r\n[\"hkey_current_user\\\\s\"]\n\"a\"=hex:02\n",
+          { { s, { { "A", { REG_BINARY, "\2" } } } } } },
+    };
+    for (const auto& spelt : spellings) {
+        bool damaged = true;
+        EXPECT_TRUE(platform::ReadRegistryFile(spelt.text, &damaged) == spelt.keys) << spelt.text;
+        EXPECT_FALSE(damaged) << spelt.text;
+    }
+}
 
 TEST(RegistryFile, AFolderWhereTheFileShouldBeIsSaidOnce)
 {
