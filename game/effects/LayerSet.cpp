@@ -5,21 +5,25 @@
 #include "game/effects/LayerXml.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <tinyxml.h>
 
 namespace {
 
-// The largest `end` over the children, or 0 when there is none.
+// The largest `end` over the children, or 0 when there is none. An end is
+// a place plus a size, each as large as a file may give: it is summed wide
+// and held to the range of int.
 template <typename End>
 int LargestEnd(const std::vector<ComplexImage*>& children, End end)
 {
     if (children.empty())
         return 0;
-    int largest = end(children.front());
+    int64_t largest = end(children.front());
     for (ComplexImage* child : children)
         largest = std::max(largest, end(child));
-    return largest;
+    return int(std::clamp<int64_t>(largest, INT_MIN, INT_MAX));
 }
 
 } // namespace
@@ -98,8 +102,8 @@ bool LayerSet::Load(TiXmlElement* element)
     // A size left unset is where the children end, which is negative when
     // they all lie left of (above) the set's origin.
     if (mWidth < 0)
-        mWidth = LargestEnd(mChildren, [](ComplexImage* c) { return c->mX + c->GetWidth(); });
+        mWidth = LargestEnd(mChildren, [](ComplexImage* c) { return int64_t(c->mX) + c->GetWidth(); });
     if (mHeight < 0)
-        mHeight = LargestEnd(mChildren, [](ComplexImage* c) { return c->mY + c->GetHeight(); });
+        mHeight = LargestEnd(mChildren, [](ComplexImage* c) { return int64_t(c->mY) + c->GetHeight(); });
     return !mChildren.empty();
 }

@@ -6,6 +6,7 @@
 #include "tests/support/ResourceTable.h"
 #include "tests/support/RecordingImage.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
@@ -87,6 +88,10 @@ TEST_F(LayerFixture, MeasuredSizeIsTheLargestChildEndEvenLeftOfOrAboveTheOrigin)
         {"<Layer><Layer x='-4' y='-2'><Image id='IMAGE_A' x='-20' y='-10'/></Layer></Layer>", -14, -4},
         {"<Layer width='0' height='3'><Image id='IMAGE_A' x='-30' y='-30'/></Layer>", 0, 3},
         {"<Layer><Image id='MISSING' x='-30' y='-30'/></Layer>", 0, 0},
+        // Ends past the range of int are held to it.
+        {"<Layer><Image id='IMAGE_A' x='2147483647' y='-2147483648'/></Layer>", INT_MAX, INT_MIN + 8},
+        {"<Layer><Layer x='2147483647' y='-2147483648'><Image id='IMAGE_A' x='2147483647' y='-2147483648'/></Layer>"
+         "</Layer>", INT_MAX, INT_MIN},
     };
     for (const Case& c : cases) {
         LayerSet set;
