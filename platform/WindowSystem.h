@@ -173,7 +173,9 @@ void WindowSystemLost();
 // server that does not answer (a stopped X server or compositor): the
 // backend cuts its connection, so that whatever waits for the server
 // fails, and calls this first. The loss that follows ends the run as a
-// close ends it: code 0, and no line on stderr. Any thread may call it.
+// close ends it: code 0, and no line on stderr; so does the program's end
+// if it comes first (a program that acts on the stop before it hears of
+// the loss), without the clean-up of exit. Any thread may call it.
 void WindowSystemCutForStop();
 // True once the connection was lost (until ResetWindows).
 bool WindowSystemIsLost();

@@ -148,7 +148,7 @@ namespace {
 // may not look up the backend (that takes a lock).
 std::atomic<WindowSystem*> gShowing { nullptr };
 void (*gLostExit)(int) = nullptr;
-// A lost connection ends the process with code 1 when the program ends.
+// A lost (or cut) connection ends the process when the program ends.
 std::atomic<bool> gEndsLost { false };
 // The backend cut its connection to end a run whose stop signal waited in
 // vain for the display server: the loss ends the run as a close, code 0.
@@ -171,13 +171,25 @@ int LostCode()
     _exit(code);
 }
 
-// At the program's end (exit, or a return from main), after a lost
+// At the program's end (exit, or a return from main), after a lost or cut
 // connection. Registered after the window system was made, so it runs
 // before that is destroyed.
 void EndLostRun()
 {
-    if (gEndsLost)
-        EndNow(LostCode());
+    if (!gEndsLost)
+        return;
+    CloseNoticeInbox();
+    EndNow(LostCode());
+}
+
+// Has the program's end, whenever it comes, end the process at once (see
+// EndNow); not where a test ends it its own way.
+void EndAtExit()
+{
+    if (gLostExit)
+        return;
+    static const bool registered = std::atexit(EndLostRun) == 0;
+    gEndsLost = registered;
 }
 
 // Takes the window system from the program, once, and has every window
@@ -194,10 +206,8 @@ void EndWindowSystem(bool forced)
     gShowing = nullptr;
     if (!gCutForStop)
         std::fputs("The connection to the display was lost: the program ends.\n", stderr);
-    if (!forced && !gLostExit) {
-        static const bool registered = std::atexit(EndLostRun) == 0;
-        gEndsLost = registered;
-    }
+    if (!forced)
+        EndAtExit();
     // Every window hears it, as every top-level window does on Windows; the
     // calls they make on the window system reach no display.
     std::vector<HWND> windows;
@@ -230,6 +240,9 @@ void EndRunForHeldThread(DWORD held)
 void WindowSystemCutForStop()
 {
     gCutForStop = true;
+    // The connection is gone for the library as well, which would wait on
+    // it in exit's clean-up, before the program hears of the loss.
+    EndAtExit();
 }
 
 bool WindowSystemIsLost()

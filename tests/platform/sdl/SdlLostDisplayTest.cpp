@@ -316,6 +316,7 @@ TEST(SdlLostDisplay, AStopSignalEndsAProgramWaitingForAStoppedXServerAsAQuit)
     const std::string errors = runtime / "stderr";
     const pid_t probe = Start({ KIVO_LOST_DISPLAY_PROBE, std::to_string(said[1]) }, environment, errors, { said[1] });
     close(said[1]);
+    const std::string inbox = runtime / ("kivo-windows/" + std::to_string(probe));
 
     EXPECT_EQ(Hear(said[0], 'r', std::chrono::seconds(60)), "r") << "the probe's window did not come up";
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -329,9 +330,10 @@ TEST(SdlLostDisplay, AStopSignalEndsAProgramWaitingForAStoppedXServerAsAQuit)
 
     EXPECT_TRUE(waited) << "the probe ended while the server was stopped, before the stop signal";
     ASSERT_NE(status, -1) << "the probe is still running";
-    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status) << ": " << Contents(errors);
     EXPECT_EQ(WEXITSTATUS(status), 0) << Contents(errors);
     EXPECT_EQ(Contents(errors).find("The connection to the display was lost"), std::string::npos) << Contents(errors);
+    EXPECT_FALSE(std::filesystem::exists(inbox));
     EXPECT_TRUE(GuardFree(runtime.Path()));
 }
 

@@ -319,6 +319,7 @@ TEST(SdlWayland, AStopSignalEndsAProgramDrawingForAStoppedCompositorAsAQuit)
     const pid_t probe = StartProbe(weston, runtime, {}, said);
     ASSERT_GT(probe, 0);
     const std::string errors = runtime / "stderr";
+    const std::string inbox = runtime / ("kivo-windows/" + std::to_string(probe));
 
     EXPECT_EQ(Hear(said, 'r', std::chrono::seconds(60)), "r") << Contents(errors);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -331,9 +332,10 @@ TEST(SdlWayland, AStopSignalEndsAProgramDrawingForAStoppedCompositorAsAQuit)
 
     EXPECT_TRUE(waited) << "the probe ended while the compositor was stopped, before the stop signal";
     ASSERT_NE(status, -1) << "the probe is still running";
-    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status) << ": " << Contents(errors);
     EXPECT_EQ(WEXITSTATUS(status), 0) << Contents(errors);
     EXPECT_EQ(Contents(errors).find("The connection to the display was lost"), std::string::npos) << Contents(errors);
+    EXPECT_FALSE(std::filesystem::exists(inbox));
     EXPECT_TRUE(GuardFree(runtime.Path()));
 }
 
