@@ -14,18 +14,6 @@
 
 namespace platform {
 
-// The X window of an SDL window; 0 off X.
-unsigned long XWindowOf(SDL_Window* window)
-{
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-#if defined(SDL_VIDEO_DRIVER_X11)
-    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
-        return info.info.x11.window;
-#endif
-    return 0;
-}
-
 #if defined(SDL_VIDEO_DRIVER_X11)
 namespace {
 constexpr const char* kXlib = "libX11.so.6";
@@ -75,6 +63,12 @@ bool Holds(const std::vector<long>& items, Atom atom)
     return std::find(items.begin(), items.end(), long(atom)) != items.end();
 }
 } // namespace
+
+unsigned long XWindowOf(SDL_Window* window)
+{
+    const std::optional<XWindowRef> x = XOf(window);
+    return x ? x->window : 0;
+}
 
 // The frame an X window manager gives a new window with a title bar, read
 // before the program has a window (it sizes and places its window by the
@@ -347,6 +341,11 @@ void OwnXConnection::TellMapped(unsigned long window)
     auto* connection = static_cast<xcb_connection_t*>(connection_);
     send(connection, 0, xcb_window_t(window), XCB_EVENT_MASK_STRUCTURE_NOTIFY, event);
     flush(connection);
+}
+#else
+unsigned long XWindowOf(SDL_Window*)
+{
+    return 0;
 }
 #endif
 

@@ -4,13 +4,17 @@
 // pipe.
 #include "platform/win32/Shell.h"
 #include "tests/support/EndWithParent.h"
+#include "tests/support/TempDir.h"
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <poll.h>
 #include <string>
@@ -130,6 +134,36 @@ inline bool GuardFree(const std::string& runtime)
     CloseHandle(guard);
     before ? setenv("XDG_RUNTIME_DIR", previous.c_str(), 1) : unsetenv("XDG_RUNTIME_DIR");
     return free;
+}
+
+// The probe (its window up, said on `said`, which this closes), run with
+// `runtime` as its XDG_RUNTIME_DIR, draws while `stop` has its display
+// server stop answering: three seconds of that end nothing. Then a stop
+// signal ends it as a quit: code 0, no word of a lost display, its inbox
+// gone, the guard free. `resume` has the server go on again.
+inline void ExpectAStopSignalToEndItWhileTheServerIsStopped(pid_t probe, int said, const testsupport::TempDir& runtime,
+                                                            const std::function<void()>& stop,
+                                                            const std::function<void()>& resume)
+{
+    const std::string errors = runtime / "stderr";
+    const std::string inbox = runtime / ("kivo-windows/" + std::to_string(probe));
+    EXPECT_EQ(Hear(said, 'r', std::chrono::seconds(60)), "r") << Contents(errors);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    stop();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const bool waited = waitpid(probe, nullptr, WNOHANG) == 0;
+    kill(probe, SIGTERM);
+    const int status = WaitForEnd(probe, std::chrono::seconds(30));
+    resume();
+    close(said);
+
+    EXPECT_TRUE(waited) << "the probe ended while the server was stopped, before the stop signal";
+    ASSERT_NE(status, -1) << "the probe is still running";
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status) << ": " << Contents(errors);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << Contents(errors);
+    EXPECT_EQ(Contents(errors).find("The connection to the display was lost"), std::string::npos) << Contents(errors);
+    EXPECT_FALSE(std::filesystem::exists(inbox));
+    EXPECT_TRUE(GuardFree(runtime.Path()));
 }
 
 } // namespace sdltest

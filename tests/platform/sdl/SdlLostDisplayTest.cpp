@@ -313,28 +313,11 @@ TEST(SdlLostDisplay, AStopSignalEndsAProgramWaitingForAStoppedXServerAsAQuit)
     ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
     Environment environment({ "DISPLAY=" + server.Display(), "SDL_VIDEODRIVER=x11",
                               "XDG_RUNTIME_DIR=" + runtime.Path(), "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent" });
-    const std::string errors = runtime / "stderr";
-    const pid_t probe = Start({ KIVO_LOST_DISPLAY_PROBE, std::to_string(said[1]) }, environment, errors, { said[1] });
+    const pid_t probe =
+        Start({ KIVO_LOST_DISPLAY_PROBE, std::to_string(said[1]) }, environment, runtime / "stderr", { said[1] });
     close(said[1]);
-    const std::string inbox = runtime / ("kivo-windows/" + std::to_string(probe));
-
-    EXPECT_EQ(Hear(said[0], 'r', std::chrono::seconds(60)), "r") << "the probe's window did not come up";
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    server.Send(SIGSTOP);
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    const bool waited = waitpid(probe, nullptr, WNOHANG) == 0;
-    kill(probe, SIGTERM);
-    const int status = WaitForEnd(probe, std::chrono::seconds(30));
-    server.Send(SIGCONT);
-    close(said[0]);
-
-    EXPECT_TRUE(waited) << "the probe ended while the server was stopped, before the stop signal";
-    ASSERT_NE(status, -1) << "the probe is still running";
-    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status) << ": " << Contents(errors);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << Contents(errors);
-    EXPECT_EQ(Contents(errors).find("The connection to the display was lost"), std::string::npos) << Contents(errors);
-    EXPECT_FALSE(std::filesystem::exists(inbox));
-    EXPECT_TRUE(GuardFree(runtime.Path()));
+    ExpectAStopSignalToEndItWhileTheServerIsStopped(
+        probe, said[0], runtime, [&] { server.Send(SIGSTOP); }, [&] { server.Send(SIGCONT); });
 }
 
 } // namespace

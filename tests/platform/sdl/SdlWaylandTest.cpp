@@ -318,25 +318,9 @@ TEST(SdlWayland, AStopSignalEndsAProgramDrawingForAStoppedCompositorAsAQuit)
     int said = -1;
     const pid_t probe = StartProbe(weston, runtime, {}, said);
     ASSERT_GT(probe, 0);
-    const std::string errors = runtime / "stderr";
-    const std::string inbox = runtime / ("kivo-windows/" + std::to_string(probe));
-
-    EXPECT_EQ(Hear(said, 'r', std::chrono::seconds(60)), "r") << Contents(errors);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    weston.Stop();
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    const bool waited = waitpid(probe, nullptr, WNOHANG) == 0;
-    kill(probe, SIGTERM);
-    const int status = WaitForEnd(probe, std::chrono::seconds(30));
-    close(said);
-
-    EXPECT_TRUE(waited) << "the probe ended while the compositor was stopped, before the stop signal";
-    ASSERT_NE(status, -1) << "the probe is still running";
-    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status) << ": " << Contents(errors);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << Contents(errors);
-    EXPECT_EQ(Contents(errors).find("The connection to the display was lost"), std::string::npos) << Contents(errors);
-    EXPECT_FALSE(std::filesystem::exists(inbox));
-    EXPECT_TRUE(GuardFree(runtime.Path()));
+    // weston goes on as it ends.
+    ExpectAStopSignalToEndItWhileTheServerIsStopped(
+        probe, said, runtime, [&] { weston.Stop(); }, [] {});
 }
 
 // The output's corners and middle as the Xvfb shows them.
