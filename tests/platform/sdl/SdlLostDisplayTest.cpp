@@ -207,13 +207,15 @@ TEST(SdlLostDisplay, AWindowWhoseMapRequestAWindowManagerDropsIsShownAndAStopSig
         const char* name;
         bool dropFirst;
         std::chrono::milliseconds grantAfter;
-        // What the probe says, and the map requests that come.
+        // What the probe says, and the map requests that come: at least
+        // two where the first is dropped (the next may be on its way as
+        // the window is asked again), else exactly one.
         const char* says;
-        int requests;
+        bool exactlyOne;
     };
-    for (const Case& c : { Case { "first dropped", true, std::chrono::milliseconds(0), "r", 2 },
-                           Case { "slowrenderer", false, std::chrono::milliseconds(300), "r", 1 },
-                           Case { "remade", true, std::chrono::milliseconds(0), "rn", 1 } }) {
+    for (const Case& c : { Case { "first dropped", true, std::chrono::milliseconds(0), "r", false },
+                           Case { "slowrenderer", false, std::chrono::milliseconds(300), "r", true },
+                           Case { "remade", true, std::chrono::milliseconds(0), "rn", true } }) {
         SCOPED_TRACE(c.name);
         testsupport::XServer server;
         ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
@@ -288,7 +290,11 @@ TEST(SdlLostDisplay, AWindowWhoseMapRequestAWindowManagerDropsIsShownAndAStopSig
         XSetErrorHandler(before);
 
         EXPECT_EQ(heard, c.says) << "the probe's window did not come up: " << Contents(errors);
-        EXPECT_EQ(requests, c.requests) << "the window was asked to be mapped again";
+        if (c.exactlyOne) {
+            EXPECT_EQ(requests, 1) << "the window was asked to be mapped again";
+        } else {
+            EXPECT_GE(requests, 2);
+        }
         EXPECT_EQ(mapped, heard == "r") << "the window is mapped, or not, against the program's word";
         ASSERT_NE(status, -1) << "the probe is still running";
         ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status) << ": " << Contents(errors);
