@@ -517,20 +517,29 @@ private:
     }
 
 #if defined(SDL_VIDEO_DRIVER_X11)
-    // An X window made full screen carries the full-screen state before it
-    // is mapped, where a window manager reads it as it takes a window over:
-    // SDL asks for the state only once the window is mapped, which a window
-    // manager that starts later (a session's late one, one restarted) never
-    // hears, and it would adopt the window as an ordinary one, framed.
-    // Under a window manager without such a state (twm), the window covers
-    // its display by itself: it passes the window manager by, unframed,
-    // where it was made, and takes the keyboard's focus as it is shown.
+    // SDL asks for an X window's full-screen state once the window is
+    // mapped. With no window manager to hear it, the window carries the
+    // state in its own list before it is mapped, where a window manager
+    // that starts later (a session's late one) reads it as it takes the
+    // window over; it would adopt it as an ordinary one, framed. (Where one
+    // runs, the window is mapped at its place first: weston 10 puts a window
+    // mapped full screen on the output of the pointer.) Under a window
+    // manager without such a state (twm), the window covers its display by
+    // itself: it passes the window manager by, unframed, where it was made,
+    // and takes the keyboard's focus as it is shown and when it is clicked.
     void PrepareFullScreen()
     {
-        XAnnounceFullScreen(window_);
-        unmanaged_ = XFullScreenManager(window_) == FullScreenManager::WithoutState;
-        if (unmanaged_)
+        switch (XFullScreenManager(window_)) {
+        case FullScreenManager::Absent:
+            XAnnounceFullScreen(window_);
+            break;
+        case FullScreenManager::WithoutState:
+            unmanaged_ = true;
             XPassByManager(window_);
+            break;
+        case FullScreenManager::WithState:
+            break;
+        }
     }
 #endif
 
@@ -1166,6 +1175,11 @@ private:
             return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
+#if defined(SDL_VIDEO_DRIVER_X11)
+            // No window manager brings a window that passes it by forward.
+            if (unmanaged_ && ev.type == SDL_MOUSEBUTTONDOWN && Live())
+                XTakeFocus(window_);
+#endif
             e.kind = WindowEvent::MouseButton;
             e.down = ev.type == SDL_MOUSEBUTTONDOWN;
             e.button = ev.button.button;

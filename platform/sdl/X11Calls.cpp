@@ -284,9 +284,11 @@ void XTakeFocus(SDL_Window* window)
     if (!x)
         return;
     const LoadedLibrary xlib(kXlib);
+    const auto raise = xlib.Find<int(Display*, Window)>("XRaiseWindow");
     const auto focus = xlib.Find<int(Display*, Window, int, Time)>("XSetInputFocus");
     const auto flush = xlib.Find<int(Display*)>("XFlush");
-    if (focus && flush) {
+    if (raise && focus && flush) {
+        raise(x->display, x->window);
         focus(x->display, x->window, RevertToParent, CurrentTime);
         flush(x->display);
     }

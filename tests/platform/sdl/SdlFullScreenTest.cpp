@@ -17,6 +17,7 @@
 #include <string>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -39,14 +40,22 @@ struct Seen {
     }
 };
 
-std::optional<Seen> SeenOf(Display* x)
+// The program's X window; 0 without one.
+Window GameWindow()
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     auto* window = static_cast<SDL_Window*>(platform::CurrentBackend().GetWindows().NativeWindow());
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return 0;
+    return info.info.x11.window;
+}
+
+std::optional<Seen> SeenOf(Display* x)
+{
+    const Window id = GameWindow();
+    if (!id)
         return {};
-    const Window id = info.info.x11.window;
     XWindowAttributes attributes {};
     Window child = 0;
     Seen seen;
@@ -108,6 +117,30 @@ TEST(SdlFullScreen, CoversTheScreenUnframedUnderEveryKindOfWindowManagerEarlyOrL
             ASSERT_TRUE(desktop.StartManager());
         }
         EXPECT_TRUE(sdltest::PumpUntil(covered)) << describe();
+
+        // Another window takes the focus; one click on the game gives it
+        // back, whether or not a window manager stands between.
+        XSetWindowAttributes unmanaged {};
+        unmanaged.override_redirect = True;
+        const Window other = XCreateWindow(x, DefaultRootWindow(x), 0, 0, 50, 50, 0, CopyFromParent, InputOutput,
+                                           CopyFromParent, CWOverrideRedirect, &unmanaged);
+        XMapRaised(x, other);
+        XSync(x, False);
+        XSetInputFocus(x, other, RevertToParent, CurrentTime);
+        XSync(x, False);
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus(x, &focused, &revert);
+        EXPECT_EQ(focused, other);
+        XTestFakeMotionEvent(x, -1, width - 10, height - 10, CurrentTime);
+        XTestFakeButtonEvent(x, 1, True, CurrentTime);
+        XTestFakeButtonEvent(x, 1, False, CurrentTime);
+        XSync(x, False);
+        EXPECT_TRUE(sdltest::PumpUntil([&] {
+            XGetInputFocus(x, &focused, &revert);
+            return focused == GameWindow();
+        })) << "the click did not give the game the focus";
+        XDestroyWindow(x, other);
 
         // A window between: framed by the window manager, away from the
         // corner.
