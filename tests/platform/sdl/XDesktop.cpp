@@ -13,6 +13,7 @@
 #include <unistd.h>
 // Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace sdltest {
 
@@ -42,6 +43,11 @@ bool ManagerRuns(::Display* x)
     bool managed = false;
     for (int tries = 0; tries < 500 && !managed;) {
         const Window probe = XCreateSimpleWindow(x, root, 0, 0, 16, 16, 0, 0, 0);
+        // Placed by its maker: twm would have the user place it, holding the
+        // server until a button is pressed.
+        XSizeHints placed {};
+        placed.flags = USPosition;
+        XSetWMNormalHints(x, probe, &placed);
         XMapWindow(x, probe);
         XSync(x, False);
         for (int waited = 0; waited < 20 && tries < 500 && !(managed = WindowHasProperty(x, probe, "WM_STATE"));
