@@ -213,6 +213,7 @@ public:
         if (!icon_.empty())
             SetIcon(icon_.data(), iconWidth_, iconHeight_);
         unmanaged_ = false;
+        askedAgain_ = false;
 #if defined(SDL_VIDEO_DRIVER_X11)
         if (x11_ && fullscreen)
             PrepareFullScreen();
@@ -321,6 +322,11 @@ public:
             Destroy();
         MapAgain();
         KeepCovering();
+        if (pressAfterFocus_) {
+            e = *pressAfterFocus_;
+            pressAfterFocus_.reset();
+            return true;
+        }
         // The connection may be found lost, or the window taken down, inside
         // any of these calls.
         SDL_Event ev;
@@ -506,6 +512,9 @@ private:
     // window was mapped (see Watch).
     void ShowSdlWindow()
     {
+        // A window manager has a second to show it as asked (see
+        // KeepCovering).
+        lastCovered_ = SDL_GetTicks();
         showing_ = ++shows_;
         SDL_ShowWindow(window_);
         showing_ = 0;
@@ -529,17 +538,25 @@ private:
     // and takes the keyboard's focus as it is shown and when it is clicked.
     void PrepareFullScreen()
     {
-        switch (XFullScreenManager(window_)) {
+        const WindowManagerSeen manager = XFullScreenManager(window_);
+        switch (manager.kind) {
         case FullScreenManager::Absent:
             XAnnounceFullScreen(window_);
             break;
         case FullScreenManager::WithoutState:
-            unmanaged_ = true;
-            XPassByManager(window_);
+            PassByManager(manager);
             break;
         case FullScreenManager::WithState:
             break;
         }
+    }
+
+    // The window, not mapped yet, passes the window manager `manager` by.
+    void PassByManager(const WindowManagerSeen& manager)
+    {
+        unmanaged_ = true;
+        passedBy_ = manager.check;
+        XPassByManager(window_);
     }
 #endif
 
@@ -829,9 +846,12 @@ private:
     // waited a second for a window to be mapped, the watchdog tells SDL,
     // on a connection of its own, that it was, and the window is asked to
     // be mapped again from Poll until it is (see MapAgain). And when a stop
-    // signal has waited two seconds, it cuts the connections to the server
-    // (see CutForStop): every wait for it fails, wherever the main thread
-    // is, and the loss ends the run as a close ends it. wl_display_get_error
+    // signal has waited a second and the server does not answer within
+    // another, it cuts the connections to the server (see CutForStop):
+    // every wait for it fails, wherever the main thread is, and the loss
+    // ends the run as a close ends it. A server that answers is never cut:
+    // the main thread acts on the signal in its own time, however long the
+    // close takes (saves on a slow disk). wl_display_get_error
     // takes the display's lock, so it is safe beside the main thread. The
     // thread ends with this object, before SDL's connection goes; an end of
     // the process without it takes the thread along.
@@ -842,9 +862,9 @@ private:
         std::condition_variable_any wake;
         std::unique_lock lock(mutex);
         // What was last seen, and since when: a stop signal, the main
-        // thread's section and its show.
+        // thread's section and its show; when the server was last asked.
         uint64_t stopped = 0, section = 0, show = 0, told = 0;
-        Clock::time_point stopSince, sectionSince, showSince;
+        Clock::time_point stopSince, sectionSince, showSince, askedSince;
         while (!wake.wait_for(lock, stop, std::chrono::milliseconds(100), [] { return false; }) &&
                !stop.stop_requested()) {
             if (crashed_)
@@ -855,9 +875,14 @@ private:
                     seen = in, from = now;
                 return now - from;
             };
+            // The server is asked once a second while the signal waits.
             const uint64_t stopping = StopSignal() != 0;
-            if (since(stopped, stopping, stopSince) >= std::chrono::seconds(2) && stopping)
-                CutForStop();
+            if (since(stopped, stopping, stopSince) >= std::chrono::seconds(1) && stopping && !cut_ &&
+                now - askedSince >= std::chrono::seconds(1)) {
+                askedSince = now;
+                if (!ServerAnswers())
+                    CutForStop();
+            }
             const uint64_t in = waitingIn_;
             if (since(section, in, sectionSince) >= std::chrono::seconds(1) && in && in != kHeld &&
                 ConnectionFailed())
@@ -874,25 +899,58 @@ private:
         }
     }
 
-    // A stop signal waited in vain for the main thread (see Watch): every
-    // connection of the process to the display server is shut down under
-    // its library, as a server that went shuts it. The main thread's wait
-    // fails where it is, and the loss, told to the window system as cut for
-    // the stop, ends the run as a close. The connections are found by where
-    // they are connected, so that one SDL has not told of yet (before its
-    // first window) is cut too. Runs on the watchdog, once.
+    // The sockets that tell where the display server is: the ones the
+    // program knows, and the one found by the server's name (SDL's
+    // connection, before it tells of it with a window; a connection made
+    // by a library of its own). Some may be -1.
+    std::vector<int> ServerSockets() const
+    {
+        if (wayland_)
+            return { compositorSocket_, CompositorSocket() };
+        int own = -1;
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (ownX_ && *ownX_)
+            own = ownX_->Socket();
+#endif
+        return { own, connection_.load(), XServerSocket() };
+    }
+
+    // Whether the display server answers a connection of the watchdog's
+    // own within a second (see ServerAnswers in Sockets.h): the opening of
+    // an X connection (byte order, protocol 11.0, no authorisation; a
+    // server answers a refusal too), or a Wayland sync on the display
+    // object (object 1, request 0 of 12 bytes, into the new object 2).
+    bool ServerAnswers() const
+    {
+        static constexpr unsigned char kXHello[12] = { 'l', 0, 11, 0 };
+        static constexpr uint32_t kWaylandHello[3] = { 1, 12 << 16, 2 };
+        for (const int server : ServerSockets())
+            if (server >= 0)
+                return wayland_ ? platform::ServerAnswers(server, kWaylandHello, sizeof kWaylandHello, 1000)
+                                : platform::ServerAnswers(server, kXHello, sizeof kXHello, 1000);
+        return false;
+    }
+
+    // A stop signal waited in vain for a display server that does not
+    // answer (see Watch): every connection of the process to the server is
+    // shut down under its library, as a server that went shuts it. The main
+    // thread's wait fails where it is, and the loss, told to the window
+    // system as cut for the stop, ends the run as a close. The connections
+    // are found by where they are connected, so that one SDL has not told
+    // of yet (before its first window) is cut too, and a library's own
+    // beside one handed over to the process. Runs on the watchdog, once.
     void CutForStop()
     {
         if (cut_.exchange(true))
             return;
         WindowSystemCutForStop();
-        int server = wayland_ ? compositorSocket_ : connection_.load();
-#if defined(SDL_VIDEO_DRIVER_X11)
-        if (ownX_ && *ownX_)
-            server = ownX_->Socket();
-#endif
-        for (const int fd : SocketsConnectedAsIs(server))
-            shutdown(fd, SHUT_RDWR);
+        std::vector<int> cut;
+        for (const int server : ServerSockets())
+            for (const int fd : SocketsConnectedAsIs(server))
+                if (std::find(cut.begin(), cut.end(), fd) == cut.end()) {
+                    cut.push_back(fd);
+                    shutdown(fd, SHUT_RDWR);
+                }
     }
 
     // The main thread found the connection lost inside a Waiting section:
@@ -937,28 +995,57 @@ private:
 #endif
     }
 
-    // A full-screen X window that a window manager without the full-screen
-    // state took over (one that started after it) stands framed, off its
-    // display's corner: it is made anew, passing the window manager by (see
-    // PrepareFullScreen). Looked at every second or so.
+    // Full screen is what the player sees, not what was asked: a shown
+    // full-screen X window is looked at once a second, and one that does
+    // not cover its display is helped. A window manager without the
+    // full-screen state took it over (one that started after it): it is
+    // made anew, passing the window manager by (see PrepareFullScreen). One
+    // with the state left it framed (one still starting as the window was
+    // made may take it over so): it is asked again, and where it keeps the
+    // window framed a second later, the window is made anew passing it by.
+    // A window that passes a window manager by is made anew as an ordinary
+    // full-screen one once another with the state runs (one that replaced
+    // twm), which then keeps it. So a window is made anew at most once for
+    // each run of a window manager. A window not shown (minimized) is left
+    // as it is.
     void KeepCovering()
     {
 #if defined(SDL_VIDEO_DRIVER_X11)
-        if (!x11_ || unmanaged_ || !shown_ || !Live() || !FullScreen())
+        if (!x11_ || !shown_ || !Live() || !FullScreen())
             return;
         const Uint32 now = SDL_GetTicks();
         if (now - lastCovered_ < 1000)
             return;
         lastCovered_ = now;
-        const std::optional<SDL_Point> at = XClientOrigin(window_);
-        const DesktopRect display = ReadDisplays(false)[size_t(DisplayIndex())].bounds;
-        if (!at || (at->x == display.x && at->y == display.y) || !XWindowMapped(window_) ||
-            XFullScreenManager(window_) != FullScreenManager::WithoutState)
+        const std::optional<DesktopRect> area = XShownArea(window_);
+        if (!area)
             return;
+        const DesktopRect display = ReadDisplays(false)[size_t(DisplayIndex())].bounds;
+        const bool covers = area->x == display.x && area->y == display.y && area->width == display.width &&
+                            area->height == display.height;
+        const WindowManagerSeen manager = XFullScreenManager(window_);
+        bool anew = false;
+        if (unmanaged_) {
+            anew = manager.kind == FullScreenManager::WithState && manager.check != passedBy_;
+        } else if (covers || manager.kind == FullScreenManager::Absent) {
+            askedAgain_ = false;
+        } else if (manager.kind == FullScreenManager::WithState && !askedAgain_) {
+            askedAgain_ = true;
+            XAskFullScreenAgain(window_);
+        } else {
+            anew = true;
+        }
+        if (!anew)
+            return;
+        const bool passBy = !unmanaged_;
         const std::string title = SDL_GetWindowTitle(window_);
         closed_ = true;
         Destroy();
-        Open(title, display.x, display.y, display.width, display.height, true, true);
+        Open(title, display.x, display.y, display.width, display.height, true, !passBy);
+        if (passBy && Live()) {
+            PassByManager(manager);
+            Show(true);
+        }
 #endif
     }
 
@@ -1175,16 +1262,27 @@ private:
             return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-#if defined(SDL_VIDEO_DRIVER_X11)
-            // No window manager brings a window that passes it by forward.
-            if (unmanaged_ && ev.type == SDL_MOUSEBUTTONDOWN && Live())
-                XTakeFocus(window_);
-#endif
             e.kind = WindowEvent::MouseButton;
             e.down = ev.type == SDL_MOUSEBUTTONDOWN;
             e.button = ev.button.button;
             e.clicks = ev.button.clicks;
             e.x = ev.button.x, e.y = ev.button.y;
+#if defined(SDL_VIDEO_DRIVER_X11)
+            // No window manager brings a window that passes it by forward.
+            // The window takes the focus itself, and the program hears of
+            // it before the press, as a window manager that gives the focus
+            // on a click has it: the click that activates the window also
+            // presses what it lands on. (The server's word of the focus
+            // comes later, and tells nothing new.)
+            if (unmanaged_ && e.down && Live()) {
+                XTakeFocus(window_);
+                if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS)) {
+                    pressAfterFocus_ = e;
+                    e = WindowEvent();
+                    e.kind = WindowEvent::FocusGained;
+                }
+            }
+#endif
             return true;
         case SDL_MOUSEWHEEL:
             e.kind = WindowEvent::MouseWheel;
@@ -1301,8 +1399,10 @@ private:
     // The window is asked to be mapped again (see MapAgain), when last.
     std::atomic<bool> mapAgain_ { false };
     Uint32 lastMapped_ = 0;
-    // When KeepCovering last looked.
+    // When KeepCovering last looked (or the window was shown); whether it
+    // asked the window manager again for the open window's full screen.
     Uint32 lastCovered_ = 0;
+    bool askedAgain_ = false;
     std::jthread watchdog_;
 #if defined(SDL_VIDEO_DRIVER_X11)
     // The watchdog's connection to the X server (see Watch).
@@ -1330,8 +1430,13 @@ private:
     Uint32 lastAsked_ = 0;
     // The window was shown since it was made.
     bool shown_ = false;
-    // The window passes the window manager by (see PrepareFullScreen).
+    // The window passes the window manager by (see PrepareFullScreen), and
+    // the check window of the one it passed by (see XFullScreenManager).
     bool unmanaged_ = false;
+    unsigned long passedBy_ = 0;
+    // The press of the click that gave such a window the focus, told after
+    // the focus (see Translate).
+    std::optional<WindowEvent> pressAfterFocus_;
     std::vector<uint32_t> icon_;
     int iconWidth_ = 0, iconHeight_ = 0;
     // A frame wider than this is no frame but a window manager that placed

@@ -220,11 +220,30 @@ void XMapAgain(SDL_Window* window)
     }
 }
 
-FullScreenManager XFullScreenManager(SDL_Window* window)
+std::optional<DesktopRect> XShownArea(SDL_Window* window)
 {
     const std::optional<XWindowRef> x = XOf(window);
     if (!x)
-        return FullScreenManager::Absent;
+        return {};
+    const LoadedLibrary xlib(kXlib);
+    const auto attributes = xlib.Find<Status(Display*, Window, XWindowAttributes*)>("XGetWindowAttributes");
+    const auto translate =
+        xlib.Find<Bool(Display*, Window, Window, int, int, int*, int*, Window*)>("XTranslateCoordinates");
+    XWindowAttributes got {};
+    DesktopRect area;
+    Window child = 0;
+    if (!attributes || !translate || !attributes(x->display, x->window, &got) || got.map_state != IsViewable ||
+        !translate(x->display, x->window, DefaultRootWindow(x->display), 0, 0, &area.x, &area.y, &child))
+        return {};
+    area.width = got.width, area.height = got.height;
+    return area;
+}
+
+WindowManagerSeen XFullScreenManager(SDL_Window* window)
+{
+    const std::optional<XWindowRef> x = XOf(window);
+    if (!x)
+        return {};
     const LoadedLibrary xlib(kXlib);
     const auto attributes = xlib.Find<Status(Display*, Window, XWindowAttributes*)>("XGetWindowAttributes");
     const auto atom = xlib.Find<Atom(Display*, const char*, Bool)>("XInternAtom");
@@ -233,16 +252,44 @@ FullScreenManager XFullScreenManager(SDL_Window* window)
     // A window manager is the client that redirects the root's children.
     if (!attributes || !atom || !attributes(x->display, root, &got) ||
         !(got.all_event_masks & SubstructureRedirectMask))
-        return FullScreenManager::Absent;
+        return {};
     // Its check window names itself; one left by a window manager that
     // went names nothing, as it is gone with it.
     const Atom check = atom(x->display, "_NET_SUPPORTING_WM_CHECK", False);
     const std::vector<long> named = ReadLongs(xlib, x->display, root, check, 1);
     if (named.empty() || ReadLongs(xlib, x->display, Window(named[0]), check, 1) != named)
-        return FullScreenManager::WithoutState;
+        return { FullScreenManager::WithoutState, 0 };
     const std::vector<long> supported = ReadLongs(xlib, x->display, root, atom(x->display, "_NET_SUPPORTED", False), 1024);
-    return Holds(supported, atom(x->display, "_NET_WM_STATE_FULLSCREEN", False)) ? FullScreenManager::WithState
-                                                                                 : FullScreenManager::WithoutState;
+    return { Holds(supported, atom(x->display, "_NET_WM_STATE_FULLSCREEN", False)) ? FullScreenManager::WithState
+                                                                                  : FullScreenManager::WithoutState,
+             static_cast<unsigned long>(named[0]) };
+}
+
+void XAskFullScreenAgain(SDL_Window* window)
+{
+    const std::optional<XWindowRef> x = XOf(window);
+    if (!x)
+        return;
+    const LoadedLibrary xlib(kXlib);
+    const auto atom = xlib.Find<Atom(Display*, const char*, Bool)>("XInternAtom");
+    const auto send = xlib.Find<Status(Display*, Window, Bool, long, XEvent*)>("XSendEvent");
+    const auto flush = xlib.Find<int(Display*)>("XFlush");
+    if (!atom || !send || !flush)
+        return;
+    // _NET_WM_STATE's request: 0 takes a state away, 1 adds it; the source
+    // 1 is an application.
+    for (const long action : { 0L, 1L }) {
+        XEvent ask {};
+        ask.xclient.type = ClientMessage;
+        ask.xclient.window = x->window;
+        ask.xclient.message_type = atom(x->display, "_NET_WM_STATE", False);
+        ask.xclient.format = 32;
+        ask.xclient.data.l[0] = action;
+        ask.xclient.data.l[1] = long(atom(x->display, "_NET_WM_STATE_FULLSCREEN", False));
+        ask.xclient.data.l[3] = 1;
+        send(x->display, DefaultRootWindow(x->display), False, SubstructureNotifyMask | SubstructureRedirectMask, &ask);
+    }
+    flush(x->display);
 }
 
 void XAnnounceFullScreen(SDL_Window* window)

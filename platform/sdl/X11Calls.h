@@ -37,11 +37,23 @@ bool XWindowMapped(SDL_Window* window);
 // Asks for the window to be mapped and raised, without waiting for it.
 void XMapAgain(SDL_Window* window);
 
+// Where the X server shows the window's client area on the screen; empty
+// where it is not shown (not mapped, or in a frame that is not).
+std::optional<DesktopRect> XShownArea(SDL_Window* window);
+
 // What the X window manager offers a full-screen window: there is none, it
 // has the desktop's full-screen state (_NET_WM_STATE_FULLSCREEN), or it has
-// none such (twm).
+// none such (twm). `check` tells one run of a window manager from another:
+// the window by which it names itself (0 where it names none).
 enum class FullScreenManager { Absent, WithState, WithoutState };
-FullScreenManager XFullScreenManager(SDL_Window* window);
+struct WindowManagerSeen {
+    FullScreenManager kind = FullScreenManager::Absent;
+    unsigned long check = 0;
+};
+WindowManagerSeen XFullScreenManager(SDL_Window* window);
+// Asks the window manager again for the full-screen state of the mapped
+// window, which it holds: out of it, then into it.
+void XAskFullScreenAgain(SDL_Window* window);
 // Puts the full-screen state into the window's own list of states, which a
 // window manager reads as it takes a window over; for a window not mapped
 // yet, or with no window manager to keep the list.

@@ -27,6 +27,11 @@
 // A stop signal (SIGTERM, SIGINT, SIGHUP) ends it as a quit does: it
 // returns from main.
 //
+// With "slowclose" as the second argument, a stop signal ends its loop, and
+// its close takes four seconds (saves on a slow disk) before it draws once
+// more and takes its messages; it says "k" when the window system is still
+// there after that.
+//
 // With "full" as the second argument its window, once shown a while, is
 // made full screen in its place, as a switch by the keyboard makes it, and
 // it says "f"; its frames are of one colour, and no pointer is drawn over
@@ -181,6 +186,7 @@ int main(int argc, char** argv)
     const auto word = [&](int i, const char* name) { return argc > i && std::strcmp(argv[i], name) == 0; };
     const bool clipboard = word(2, "clipboard");
     const bool full = word(2, "full");
+    const bool slowClose = word(2, "slowclose");
     gSlowRenderer = word(2, "slowrenderer");
     const bool remade = word(2, "remade");
     gSlowShow = word(3, "slow");
@@ -215,7 +221,8 @@ int main(int argc, char** argv)
         if (!told())
             return 2;
         ShowWindow(window, SW_SHOW);
-    } else if (argc >= 3 && !full && !clipboard && !unmade && !gSlowRenderer && !remade && !ReadBesideThePump(std::atoi(argv[2]), word(3, "pump"))) {
+    } else if (argc >= 3 && !full && !clipboard && !unmade && !gSlowRenderer && !remade && !slowClose &&
+               !ReadBesideThePump(std::atoi(argv[2]), word(3, "pump"))) {
         return 2;
     }
     if (remade) {
@@ -249,6 +256,15 @@ int main(int argc, char** argv)
         std::fill(frame.begin(), frame.end(), full ? 0xff8040u : n * 0x010203u);
         presenter.Present(reinterpret_cast<const uint8_t*>(frame.data()), 320 * 4, 320, 200, layout, false);
         usleep(5000);
+    }
+    if (slowClose && !gEnded) {
+        sleep(4);
+        presenter.Present(reinterpret_cast<const uint8_t*>(frame.data()), 320 * 4, 320, 200, layout, false);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        if (!platform::WindowSystemIsLost() && write(gSay, "k", 1) != 1)
+            return 2;
     }
     CloseHandle(guard);
     return 0;

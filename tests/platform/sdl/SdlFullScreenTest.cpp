@@ -12,17 +12,27 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
 namespace {
 
+// What the window procedure heard: activations and left presses.
+std::vector<std::string> gHeard;
+
 LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_ACTIVATEAPP)
+        gHeard.push_back(wParam ? "active" : "inactive");
+    if (message == WM_LBUTTONDOWN)
+        gHeard.push_back("down");
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -30,9 +40,11 @@ LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 struct Seen {
     int x = 0, y = 0, width = 0, height = 0;
     bool viewable = false;
-    // A window manager took it over (it set WM_STATE), or it passes them by.
+    // A window manager took it over (it set WM_STATE), or it passes them by;
+    // the window manager lists it among its windows.
     bool managed = false;
     bool unmanaged = false;
+    bool listed = false;
 
     bool Covers(int screenWidth, int screenHeight) const
     {
@@ -51,6 +63,26 @@ Window GameWindow()
     return info.info.x11.window;
 }
 
+// Whether the window manager lists the X window `window` among the windows
+// it manages (_NET_CLIENT_LIST: its window list, the order it stacks them).
+bool Listed(Display* x, Window window)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool listed = false;
+    if (XGetWindowProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_CLIENT_LIST", False), 0, 4096, False,
+                           XA_WINDOW, &type, &format, &n, &after, &data) == Success &&
+        data && format == 32) {
+        const auto* windows = reinterpret_cast<const unsigned long*>(data);
+        listed = std::find(windows, windows + n, window) != windows + n;
+    }
+    if (data)
+        XFree(data);
+    return listed;
+}
+
 std::optional<Seen> SeenOf(Display* x)
 {
     const Window id = GameWindow();
@@ -66,11 +98,26 @@ std::optional<Seen> SeenOf(Display* x)
     seen.viewable = attributes.map_state == IsViewable;
     seen.unmanaged = attributes.override_redirect;
     seen.managed = sdltest::WindowHasProperty(x, id, "WM_STATE");
+    seen.listed = Listed(x, id);
     return seen;
+}
+
+std::string Describe(Display* x)
+{
+    const std::optional<Seen> seen = SeenOf(x);
+    return !seen ? std::string("no window")
+                 : std::to_string(seen->x) + "," + std::to_string(seen->y) + " " + std::to_string(seen->width) + "x" +
+                       std::to_string(seen->height) + (seen->managed ? " managed" : "") +
+                       (seen->unmanaged ? " unmanaged" : "") + (seen->viewable ? "" : " not viewable") +
+                       (seen->listed ? " listed" : "");
 }
 
 HWND OpenFullScreen()
 {
+    WNDCLASSA windowClass {};
+    windowClass.lpfnWndProc = PlainProc;
+    windowClass.lpszClassName = "FullTest";
+    RegisterClassA(&windowClass);
     return CreateWindowExA(WS_EX_TOPMOST, "FullTest", "full", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr,
                            nullptr, nullptr);
 }
@@ -90,21 +137,10 @@ TEST(SdlFullScreen, CoversTheScreenUnframedUnderEveryKindOfWindowManagerEarlyOrL
         ASSERT_TRUE(desktop.Ready());
         Display* x = XOpenDisplay(desktop.Display().c_str());
         ASSERT_NE(x, nullptr);
-        WNDCLASSA windowClass {};
-        windowClass.lpfnWndProc = PlainProc;
-        windowClass.lpszClassName = "FullTest";
-        RegisterClassA(&windowClass);
         const int width = DisplayWidth(x, DefaultScreen(x)), height = DisplayHeight(x, DefaultScreen(x));
         const auto covered = [&] {
             const std::optional<Seen> seen = SeenOf(x);
             return seen && seen->Covers(width, height) && (seen->managed || seen->unmanaged);
-        };
-        const auto describe = [&] {
-            const std::optional<Seen> seen = SeenOf(x);
-            return !seen ? std::string("no window")
-                         : std::to_string(seen->x) + "," + std::to_string(seen->y) + " " + std::to_string(seen->width) +
-                               "x" + std::to_string(seen->height) + (seen->managed ? " managed" : "") +
-                               (seen->unmanaged ? " unmanaged" : "") + (seen->viewable ? "" : " not viewable");
         };
 
         HWND window = OpenFullScreen();
@@ -113,13 +149,15 @@ TEST(SdlFullScreen, CoversTheScreenUnframedUnderEveryKindOfWindowManagerEarlyOrL
             EXPECT_TRUE(sdltest::PumpUntil([&] {
                 const std::optional<Seen> seen = SeenOf(x);
                 return seen && seen->Covers(width, height);
-            })) << describe();
+            })) << Describe(x);
             ASSERT_TRUE(desktop.StartManager());
         }
-        EXPECT_TRUE(sdltest::PumpUntil(covered)) << describe();
+        EXPECT_TRUE(sdltest::PumpUntil(covered)) << Describe(x);
 
         // Another window takes the focus; one click on the game gives it
-        // back, whether or not a window manager stands between.
+        // back, whether or not a window manager stands between, and the
+        // game hears it active before it hears the press, so the press
+        // reaches what it lands on.
         XSetWindowAttributes unmanaged {};
         unmanaged.override_redirect = True;
         const Window other = XCreateWindow(x, DefaultRootWindow(x), 0, 0, 50, 50, 0, CopyFromParent, InputOutput,
@@ -132,6 +170,8 @@ TEST(SdlFullScreen, CoversTheScreenUnframedUnderEveryKindOfWindowManagerEarlyOrL
         int revert = 0;
         XGetInputFocus(x, &focused, &revert);
         EXPECT_EQ(focused, other);
+        EXPECT_TRUE(sdltest::PumpUntil([] { return !gHeard.empty() && gHeard.back() == "inactive"; }));
+        gHeard.clear();
         XTestFakeMotionEvent(x, -1, width - 10, height - 10, CurrentTime);
         XTestFakeButtonEvent(x, 1, True, CurrentTime);
         XTestFakeButtonEvent(x, 1, False, CurrentTime);
@@ -140,6 +180,8 @@ TEST(SdlFullScreen, CoversTheScreenUnframedUnderEveryKindOfWindowManagerEarlyOrL
             XGetInputFocus(x, &focused, &revert);
             return focused == GameWindow();
         })) << "the click did not give the game the focus";
+        sdltest::PumpUntil([] { return !gHeard.empty() && gHeard.back() == "down"; });
+        EXPECT_EQ(gHeard, (std::vector<std::string> { "active", "down" }));
         XDestroyWindow(x, other);
 
         // A window between: framed by the window manager, away from the
@@ -151,12 +193,58 @@ TEST(SdlFullScreen, CoversTheScreenUnframedUnderEveryKindOfWindowManagerEarlyOrL
         EXPECT_TRUE(sdltest::PumpUntil([&] {
             const std::optional<Seen> seen = SeenOf(x);
             return seen && seen->viewable && seen->managed && !seen->unmanaged && seen->x > 100 && seen->y > 80;
-        })) << describe();
+        })) << Describe(x);
 
         // And full screen again.
         DestroyWindow(window);
         window = OpenFullScreen();
-        EXPECT_TRUE(sdltest::PumpUntil(covered)) << describe();
+        EXPECT_TRUE(sdltest::PumpUntil(covered)) << Describe(x);
+        DestroyWindow(window);
+        XCloseDisplay(x);
+    }
+}
+
+// Full screen under a window manager that does not cover the screen with
+// it: one that keeps it framed though it lists the full-screen state (a
+// session's window manager still starting as the window is made), and one
+// without the state (twm). The window covers the screen all the same,
+// passing the window manager by, and is made anew once and no more. When
+// a window manager with the state replaces that one, the window becomes
+// one it manages, full screen: in its window list, covering the screen.
+TEST(SdlFullScreen, CoversTheScreenWhereTheWindowManagerDoesNotAndIsManagedByOneThatReplacesIt)
+{
+    struct Case {
+        const char* manager;
+        const char* replacement;
+    };
+    for (const Case& c : { Case { KIVO_FRAMING_WINDOW_MANAGER, "openbox" }, Case { "twm", "openbox" } }) {
+        SCOPED_TRACE(c.manager);
+        if (!sdltest::Installed(c.manager) || !sdltest::Installed(c.replacement))
+            GTEST_SKIP() << c.manager << " or " << c.replacement
+                         << " is not installed (scripts/install-deps installs them)";
+        sdltest::XDesktop desktop(c.manager);
+        ASSERT_TRUE(desktop.Ready());
+        Display* x = XOpenDisplay(desktop.Display().c_str());
+        ASSERT_NE(x, nullptr);
+        const int width = DisplayWidth(x, DefaultScreen(x)), height = DisplayHeight(x, DefaultScreen(x));
+
+        HWND window = OpenFullScreen();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(sdltest::PumpUntil([&] {
+            const std::optional<Seen> seen = SeenOf(x);
+            return seen && seen->Covers(width, height) && seen->unmanaged;
+        })) << Describe(x);
+        // Once covering, it stays the window it is.
+        const Window covering = GameWindow();
+        sdltest::PumpUntil([] { return false; });
+        EXPECT_EQ(GameWindow(), covering) << "the window was made anew again";
+        EXPECT_TRUE(SeenOf(x) && SeenOf(x)->Covers(width, height)) << Describe(x);
+
+        ASSERT_TRUE(desktop.ReplaceManager(c.replacement));
+        EXPECT_TRUE(sdltest::PumpUntil([&] {
+            const std::optional<Seen> seen = SeenOf(x);
+            return seen && seen->Covers(width, height) && seen->managed && !seen->unmanaged && seen->listed;
+        })) << Describe(x);
         DestroyWindow(window);
         XCloseDisplay(x);
     }

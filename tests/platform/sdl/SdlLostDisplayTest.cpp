@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -44,6 +45,27 @@ Window WindowNamed(Display* x, const char* name)
         XFree(children);
     }
     return found;
+}
+
+// The probe (see LostDisplayProbe.cpp) with `modes` as its further
+// arguments on the X server `display`, with `runtime` as its
+// XDG_RUNTIME_DIR and its stderr in runtime/stderr, and no session bus
+// (libdbus's connection to one would be left to the leak checker); `said`
+// gets the reading end of its pipe.
+pid_t StartOnX(const std::string& display, const testsupport::TempDir& runtime, const std::vector<std::string>& modes,
+               int& said)
+{
+    int pipe[2];
+    if (pipe2(pipe, O_CLOEXEC) != 0)
+        return -1;
+    Environment environment({ "DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "XDG_RUNTIME_DIR=" + runtime.Path(),
+                              "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent" });
+    std::vector<std::string> argv { KIVO_LOST_DISPLAY_PROBE, std::to_string(pipe[1]) };
+    argv.insert(argv.end(), modes.begin(), modes.end());
+    const pid_t probe = Start(argv, environment, runtime / "stderr", { pipe[1] });
+    close(pipe[1]);
+    said = pipe[0];
+    return probe;
 }
 
 // Takes down, as another client, the top-level window named `name`, as
@@ -308,22 +330,50 @@ TEST(SdlLostDisplay, AWindowWhoseMapRequestAWindowManagerDropsIsShownAndAStopSig
 // signal waited with it. A server that stops for a while ends nothing, and
 // a stop signal ends the run as a quit ends it: code 0, no word of a lost
 // display, the guard free for the next copy.
-TEST(SdlLostDisplay, AStopSignalEndsAProgramWaitingForAStoppedXServerAsAQuit)
-{
-    if (!OnPath("Xvfb"))
-        GTEST_SKIP() << "Xvfb is not installed";
-    testsupport::XServer server;
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+// The probe on an X server of the test's own.
+class SdlStopSignal : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!OnPath("Xvfb"))
+            GTEST_SKIP() << "Xvfb is not installed";
+        server.emplace();
+        ASSERT_FALSE(server->Display().empty()) << "Xvfb did not start";
+    }
+
+    std::optional<testsupport::XServer> server;
     const testsupport::TempDir runtime;
-    int said[2];
-    ASSERT_EQ(pipe2(said, O_CLOEXEC), 0);
-    Environment environment({ "DISPLAY=" + server.Display(), "SDL_VIDEODRIVER=x11",
-                              "XDG_RUNTIME_DIR=" + runtime.Path(), "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent" });
-    const pid_t probe =
-        Start({ KIVO_LOST_DISPLAY_PROBE, std::to_string(said[1]) }, environment, runtime / "stderr", { said[1] });
-    close(said[1]);
+};
+
+TEST_F(SdlStopSignal, EndsAProgramWaitingForAStoppedXServerAsAQuit)
+{
+    int said = -1;
+    const pid_t probe = StartOnX(server->Display(), runtime, {}, said);
     ExpectAStopSignalToEndItWhileTheServerIsStopped(
-        probe, said[0], runtime, [&] { server.Send(SIGSTOP); }, [&] { server.Send(SIGCONT); });
+        probe, said, runtime, [&] { server->Send(SIGSTOP); }, [&] { server->Send(SIGCONT); });
+}
+
+// A stop signal on a server that answers: the program's close takes longer
+// than a server that does not answer is given (saves on a slow disk), and
+// runs its whole path on a connection that stays: it draws and takes its
+// messages at its end, and ends with code 0 and nothing said.
+TEST_F(SdlStopSignal, LetsASlowCloseRunItsWholePathOnALiveServer)
+{
+    int said = -1;
+    const pid_t probe = StartOnX(server->Display(), runtime, { "slowclose" }, said);
+    const std::string errors = runtime / "stderr";
+    EXPECT_EQ(Hear(said, 'r', std::chrono::seconds(60)), "r") << Contents(errors);
+    kill(probe, SIGTERM);
+    const int status = WaitForEnd(probe, std::chrono::seconds(30));
+    const std::string closed = Hear(said, 'k', std::chrono::seconds(1));
+    close(said);
+
+    ASSERT_NE(status, -1) << "the probe is still running";
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status) << ": " << Contents(errors);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << Contents(errors);
+    EXPECT_EQ(closed, "k") << "the connection was cut under the close";
+    EXPECT_EQ(Contents(errors).find("The connection to the display was lost"), std::string::npos) << Contents(errors);
+    EXPECT_TRUE(GuardFree(runtime.Path()));
 }
 
 } // namespace

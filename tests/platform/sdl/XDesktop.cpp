@@ -100,6 +100,16 @@ bool XDesktop::StartManager()
     return runs;
 }
 
+bool XDesktop::ReplaceManager(const char* manager)
+{
+    if (manager_ > 0) {
+        kill(manager_, SIGTERM);
+        waitpid(manager_, nullptr, 0);
+    }
+    managerName_ = manager;
+    return StartManager();
+}
+
 XDesktop::~XDesktop()
 {
     if (ready_) {

@@ -34,6 +34,9 @@ public:
     const std::string& Display() const { return server_.Display(); }
     // Starts the window manager; true once it manages windows.
     bool StartManager();
+    // Ends the window manager and starts `manager` (a name on the PATH, or
+    // a program's path) in its place; true once that one manages windows.
+    bool ReplaceManager(const char* manager);
 
 private:
     testsupport::XServer server_;

@@ -1,0 +1,215 @@
+// Finding this process's connections to the display server, and asking the
+// server whether it answers, on servers of the test's own: listening
+// sockets that answer or keep silent, as a live or a stopped server does.
+#include "platform/sdl/Sockets.h"
+
+#include <csignal>
+#include <cstddef>
+#include <cstring>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <optional>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// A listening socket at a local address (`abstract`: in Linux's abstract
+// namespace) or on a loopback TCP port of the system's choosing.
+class Listener {
+public:
+    explicit Listener(const std::string& abstract)
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        abstract.copy(address.sun_path + 1, sizeof address.sun_path - 2);
+        Listen(AF_UNIX, reinterpret_cast<sockaddr*>(&address),
+               socklen_t(offsetof(sockaddr_un, sun_path) + 1 + abstract.size()));
+    }
+    Listener()
+    {
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        Listen(AF_INET, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+    ~Listener()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+
+    // A new connection of this process to the listener.
+    int Connect() const
+    {
+        const int fd = socket(address_.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address_), size_) != 0) {
+            close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    // Takes the next connection; its socket.
+    int Take() const { return accept(fd_, nullptr, nullptr); }
+    // Takes the next connection and answers it with one byte.
+    void AnswerOne() const
+    {
+        const int taken = Take();
+        char hello[12];
+        if (taken < 0)
+            return;
+        if (read(taken, hello, sizeof hello) > 0) {
+            EXPECT_EQ(write(taken, "A", 1), 1);
+        }
+        close(taken);
+    }
+    int Port() const { return ntohs(reinterpret_cast<const sockaddr_in&>(address_).sin_port); }
+
+private:
+    void Listen(int family, sockaddr* address, socklen_t size)
+    {
+        fd_ = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd_, 0);
+        ASSERT_EQ(bind(fd_, address, size), 0);
+        ASSERT_EQ(listen(fd_, 8), 0);
+        size_ = sizeof address_;
+        ASSERT_EQ(getsockname(fd_, reinterpret_cast<sockaddr*>(&address_), &size_), 0);
+    }
+
+    int fd_ = -1;
+    sockaddr_storage address_ {};
+    socklen_t size_ = 0;
+};
+
+// DISPLAY set for the scope.
+class DisplayName {
+public:
+    explicit DisplayName(const std::string& name)
+    {
+        if (const char* was = std::getenv("DISPLAY"))
+            was_ = was;
+        setenv("DISPLAY", name.c_str(), 1);
+    }
+    ~DisplayName() { was_ ? setenv("DISPLAY", was_->c_str(), 1) : unsetenv("DISPLAY"); }
+
+private:
+    std::optional<std::string> was_;
+};
+
+TEST(Sockets, TheConnectionToTheXServerIsFoundByTheDisplaysName)
+{
+    // A display number no real server here has.
+    const Listener local("/tmp/.X11-unix/X977");
+    const int connection = local.Connect();
+    ASSERT_GE(connection, 0);
+    for (const char* name : { ":977", ":977.0", "unix:977", "unix/:977" }) {
+        const DisplayName display(name);
+        EXPECT_EQ(platform::XServerSocket(), connection) << name;
+        EXPECT_EQ(platform::SocketsConnectedAsIs(platform::XServerSocket()), std::vector<int> { connection }) << name;
+    }
+    for (const char* name : { ":978", "", "977", ":x", ":977x" }) {
+        const DisplayName display(name);
+        EXPECT_EQ(platform::XServerSocket(), -1) << name;
+    }
+    close(connection);
+
+    // A TCP display is the port of its number.
+    const Listener tcp;
+    if (tcp.Port() <= 6000 || tcp.Port() > 65535)
+        GTEST_SKIP() << "the system's port is below the X ports";
+    const int overTcp = tcp.Connect();
+    ASSERT_GE(overTcp, 0);
+    const DisplayName display("127.0.0.1:" + std::to_string(tcp.Port() - 6000));
+    EXPECT_EQ(platform::XServerSocket(), overTcp);
+    close(overTcp);
+}
+
+TEST(Sockets, AServerAnswersWhenItRepliesToANewConnection)
+{
+    const char hello[12] = { 'l', 0, 11 };
+    const Listener server("kivo-sockets-test-" + std::to_string(getpid()));
+    const int connection = server.Connect();
+    ASSERT_GE(connection, 0);
+    const int taken = server.Take();
+    ASSERT_GE(taken, 0);
+
+    std::thread answering([&] { server.AnswerOne(); });
+    EXPECT_TRUE(platform::ServerAnswers(connection, hello, sizeof hello, 5000));
+    answering.join();
+
+    // Takes the connection into its queue (the system does) and says
+    // nothing: a stopped server.
+    EXPECT_FALSE(platform::ServerAnswers(connection, hello, sizeof hello, 200));
+    EXPECT_FALSE(platform::ServerAnswers(-1, hello, sizeof hello, 200));
+    close(taken);
+    close(connection);
+}
+
+// A message of one byte that carries one descriptor.
+struct Handing {
+    Handing()
+    {
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+    }
+    Handing(const Handing&) = delete;
+    Handing& operator=(const Handing&) = delete;
+
+    char byte = 0;
+    char control[CMSG_SPACE(sizeof(int))] {};
+    iovec data { &byte, 1 };
+    msghdr message {};
+};
+
+// A socket pair has no address to connect to: the server is the process
+// that made the pair, and it answers unless it is stopped.
+TEST(Sockets, AServerBehindASocketPairAnswersWhileItsMakerRuns)
+{
+    const char hello[12] = {};
+    int channel[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel), 0);
+    const pid_t maker = fork();
+    if (maker == 0) {
+        // Makes the pair and hands one end over, as a compositor does to a
+        // program it starts.
+        int pair[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0)
+            _exit(1);
+        Handing handing;
+        cmsghdr* header = CMSG_FIRSTHDR(&handing.message);
+        header->cmsg_level = SOL_SOCKET;
+        header->cmsg_type = SCM_RIGHTS;
+        header->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(header), &pair[1], sizeof(int));
+        if (sendmsg(channel[1], &handing.message, 0) != 1)
+            _exit(1);
+        pause();
+        _exit(0);
+    }
+    ASSERT_GT(maker, 0);
+    Handing handing;
+    ASSERT_EQ(recvmsg(channel[0], &handing.message, 0), 1);
+    int handed = -1;
+    std::memcpy(&handed, CMSG_DATA(CMSG_FIRSTHDR(&handing.message)), sizeof(int));
+
+    EXPECT_EQ(platform::SocketsConnectedAsIs(handed), std::vector<int> { handed });
+    EXPECT_TRUE(platform::ServerAnswers(handed, hello, sizeof hello, 200));
+    kill(maker, SIGSTOP);
+    siginfo_t info {};
+    waitid(P_PID, id_t(maker), &info, WSTOPPED);
+    EXPECT_FALSE(platform::ServerAnswers(handed, hello, sizeof hello, 200));
+    kill(maker, SIGKILL);
+    waitpid(maker, nullptr, 0);
+    close(handed);
+    close(channel[0]);
+    close(channel[1]);
+}
+
+} // namespace
