@@ -76,9 +76,9 @@ void CellItem::StopState(int id)
 void CellItem::ResetStates()
 {
     mVisibility.mTarget = mVisibility.mCurrent = 1;
-    mPulseOn = false;
-    mLitOn = false;
-    mLit = 0;
+    // The light fades out from where it stands, as after StopState(5).
+    StopState(4);
+    StopState(5);
 }
 
 void CellItem::Draw(Kivo::Graphics& g, float angle, float scale, float alpha)

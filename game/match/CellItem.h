@@ -21,6 +21,7 @@ public:
     void ResetStates() override;
 
     float GetVisibility() const { return mVisibility.mCurrent; }
+    float GetLitLevel() const { return mLit; }
 
 private:
     int mX;

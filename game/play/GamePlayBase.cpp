@@ -453,7 +453,7 @@ void GamePlayBase::Update()
             HighlightWay();
     }
     mCombos.Update();
-    ShowTips(busy);
+    ShowTips();
     mWay.Tick();
 }
 
@@ -465,7 +465,7 @@ GamePlayPanels& GamePlayBase::Panels()
     return panels && panels->mBonusPanel ? static_cast<GamePlayPanels&>(gScreenPanels) : mLocalPanels;
 }
 
-void GamePlayBase::ShowTips(bool busy)
+void GamePlayBase::ShowTips()
 {
     GamePlayTips* tips = mTips ? mTips : HintsHelper::Existing() ? &gHelperTips : nullptr;
     if (!tips || mLocked || !mActive || HasSelection() || IsRotating() || mTick < 1000 || mTick % 10 != 0)
@@ -490,6 +490,7 @@ void GamePlayBase::ShowTips(bool busy)
     }
     if (mHitsLeft != kKeyInPlay || GetProfileInt("score_level_bonusgame") == 0)
         return;
+    bool busy = IsBusy();
     int keyX = -1, keyY = -1;
     for (int n = 0; n < mSlotCount && keyX < 0; ++n)
         if (GetBrickCode(n % mWidth, n / mWidth) == kBrickKey) {

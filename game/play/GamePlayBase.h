@@ -100,7 +100,10 @@ protected:
     static bool IsLeftButtonHeld();
     // The place of the key: its start gets the key brick, the way lights up.
     void PlaceKey();
-    void ShowTips(bool busy);
+    // The tutorial tips of the tick's end. The key and rotate tips read the
+    // field as it stands then: the key placed in this tick holds its cell
+    // while it appears.
+    void ShowTips();
     bool IsFieldFull() const;
     void AddToScore(const char* key, int amount);
 

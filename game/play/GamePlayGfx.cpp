@@ -149,14 +149,14 @@ void GamePlayGfx::DoEvent(int kind, float value)
     }
 }
 
-int GamePlayGfx::CentreX(int x)
+float GamePlayGfx::ExactCentreX(int x)
 {
-    return static_cast<int>(Grid::Instance()->CellToScreenX(x));
+    return Grid::Instance()->CellToScreenX(x);
 }
 
-int GamePlayGfx::CentreY(int y)
+float GamePlayGfx::ExactCentreY(int y)
 {
-    return static_cast<int>(Grid::Instance()->CellToScreenY(y));
+    return Grid::Instance()->CellToScreenY(y);
 }
 
 void GamePlayGfx::AddEffect(gfxBase* effect)
@@ -198,8 +198,8 @@ void GamePlayGfx::ShowFluids(int x1, int y1, int x2, int y2, baseCallback* callb
 
 void GamePlayGfx::ShowFlare(int x, int y, int targetX, int targetY, baseCallback* callback)
 {
-    AddOverlay(new GfxFastFlareTarger(static_cast<float>(CentreX(x)), static_cast<float>(CentreY(y)),
-                                      static_cast<float>(targetX), static_cast<float>(targetY), callback));
+    AddOverlay(new GfxFastFlareTarger(ExactCentreX(x), ExactCentreY(y), static_cast<float>(targetX),
+                                      static_cast<float>(targetY), callback));
 }
 
 void GamePlayGfx::ShowExchange(int x1, int y1, int x2, int y2, baseCallback* callback)
@@ -213,9 +213,8 @@ void GamePlayGfx::ShowExchange(int x1, int y1, int x2, int y2, baseCallback* cal
     // held only as long as the caller holds their cells.
     BrickBase* first = GetBrick(x1, y1);
     BrickBase* second = GetBrick(x2, y2);
-    auto* exchange = new GfxBricksExchange(
-        static_cast<float>(CentreX(x1)), static_cast<float>(CentreY(y1)), BrickImage(second->GetCode()),
-        static_cast<float>(CentreX(x2)), static_cast<float>(CentreY(y2)), BrickImage(first->GetCode()), callback);
+    auto* exchange = new GfxBricksExchange(ExactCentreX(x1), ExactCentreY(y1), BrickImage(second->GetCode()),
+                                           ExactCentreX(x2), ExactCentreY(y2), BrickImage(first->GetCode()), callback);
     first->PlaceAt(x1, y1);
     second->PlaceAt(x2, y2);
     AddEffect(exchange);
@@ -233,8 +232,7 @@ void GamePlayGfx::ShowScore(int value, const char* textId)
 
 void GamePlayGfx::ShowText(const std::string& text, int x, int y)
 {
-    AddOverlay(new GfxFlyText(text, static_cast<float>(CentreX(x)), static_cast<float>(CentreY(y)),
-                              GetFontById("FONT_BOARD")));
+    AddOverlay(new GfxFlyText(text, ExactCentreX(x), ExactCentreY(y), GetFontById("FONT_BOARD")));
 }
 
 void GamePlayGfx::ShowNoMoves()
@@ -281,7 +279,7 @@ void GamePlayGfx::OnBrickDestroyed(int x, int y, int code)
 void GamePlayGfx::OnEnergizedDestroyed(int x, int y, int code)
 {
     if (Kivo::Image* image = BrickImage(code))
-        AddOverlay(BrickMesh(image, 10, static_cast<float>(CentreX(x)), static_cast<float>(CentreY(y))));
+        AddOverlay(BrickMesh(image, 10, ExactCentreX(x), ExactCentreY(y)));
     Emit("energized_exploded", CentreX(x), CentreY(y));
     PlaySound("SOUND_EXPLODE_ENERGIZED");
 }

@@ -95,8 +95,12 @@ public:
 
 protected:
     bool OnBoard(int x, int y) const { return x >= 0 && y >= 0 && x < mWidth && y < mWidth; }
-    static int CentreX(int x);
-    static int CentreY(int y);
+    // The centre of a cell on the screen, exact for the effects placed by
+    // float and truncated towards zero for those placed by integers.
+    static float ExactCentreX(int x);
+    static float ExactCentreY(int y);
+    static int CentreX(int x) { return static_cast<int>(ExactCentreX(x)); }
+    static int CentreY(int y) { return static_cast<int>(ExactCentreY(y)); }
     // A particle burst by emitter name at a screen point, on the overlay list
     // unless `board`.
     void Emit(const char* name, int px, int py, bool board = false);

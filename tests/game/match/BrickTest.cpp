@@ -323,4 +323,22 @@ TEST(Cell, VisibilityFades)
     EXPECT_FALSE(cell->HasFlag(kCellSecondHit));
 }
 
+// A reset puts the light out as stopping it does: the lit level falls 0.04 a
+// tick and does not come back.
+TEST(Cell, ResetLetsTheLightFade)
+{
+    std::unique_ptr<CellBase> base(CreateCell(1, 2, 3));
+    auto* cell = static_cast<CellItem*>(base.get());
+    cell->SetState(5);
+    for (int i = 0; i < 30; ++i)
+        cell->Settle();
+    ASSERT_EQ(cell->GetLitLevel(), 1.0f);
+    cell->ResetStates();
+    cell->Settle();
+    EXPECT_FLOAT_EQ(cell->GetLitLevel(), 0.96f);
+    for (int i = 0; i < 30; ++i)
+        cell->Settle();
+    EXPECT_EQ(cell->GetLitLevel(), 0.0f);
+}
+
 } // namespace

@@ -4,9 +4,12 @@
 #include "game/match/BrickColored.h"
 #include "game/match/ISolver.h"
 #include "game/match/LevelMap.h"
+#include "game/play/GamePlayTips.h"
 #include "game/ui/Callback.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace playtest;
 
@@ -128,6 +131,58 @@ TEST_F(Base, BonusGameKeyTravelsToTheHole)
         play.Update(), play.UpdateF(1.0f);
     EXPECT_EQ(play.GetBrickCode(4, 2), kBrickKey);
     EXPECT_EQ(done.n, 1);
+}
+
+// Tips that may always show; a tip counts as shown once it has shown.
+struct RecordingTips : GamePlayTips {
+    bool HasUnshownHints() override { return true; }
+    bool CanShowHint() override { return true; }
+    bool IsHintShown(const std::string& id) override { return shown.count(id) > 0; }
+    void SetHintShown(const std::string& id) override { shown.insert(id); }
+    void ShowHint(const std::string& id, int, int, int) override { shown.insert(id); }
+    std::set<std::string> shown;
+};
+
+// The key's tips wait for the field to stand still. On a tip tick that
+// places the key, the key's cell is held while it appears, so neither the
+// key tip nor the rotate tips show until the hold is over.
+TEST_F(Base, KeyTipsWaitForTheKeyToAppear)
+{
+    SetProfileInt("score_level_bonusgame", 12);
+    struct Case {
+        const char* tip;
+        std::set<std::string> shownBefore;
+        bool wayDown; // from the start at (4, 0) down column 4, else right along row 0
+    };
+    const Case cases[] = {
+        { "key_appear", {}, true },
+        { "board_rotate", { "key_appear", "hole_appear" }, false },
+    };
+    for (const Case& c : cases) {
+        RecordingTips tips;
+        tips.shown = c.shownBefore;
+        Group play;
+        play.SetTips(&tips);
+        auto rows = Quiet();
+        // A group to click, so that no shuffle runs.
+        rows[9].replace(0, 9, "-1 -1 -1 ");
+        rows[0].replace(12, 1, "S");
+        if (c.wayDown) {
+            rows[1].replace(12, 1, "k");
+            rows[2].replace(12, 1, "H");
+        } else {
+            rows[0].replace(15, 1, "k");
+            rows[0].replace(18, 1, "H");
+        }
+        Load(play, rows);
+        play.mTick = 999;
+        play.Update();
+        ASSERT_EQ(play.GetBrickCode(4, 0), kBrickKey) << c.tip;
+        ASSERT_GT(play.GetMoveCount(), 0) << c.tip;
+        EXPECT_FALSE(tips.IsHintShown(c.tip)) << c.tip;
+        play.Run(100);
+        EXPECT_TRUE(tips.IsHintShown(c.tip)) << c.tip;
+    }
 }
 
 TEST_F(Base, PrepareResolvesLevelColours)

@@ -1,12 +1,19 @@
 #include "tests/game/play/GamePlayTestSupport.h"
 
+#include "game/effects/GfxBricksExchange.h"
 #include "game/effects/GfxDelay.h"
+#include "game/effects/GfxExplodeBrickMesh.h"
+#include "game/effects/GfxFastFlare.h"
 #include "game/effects/GfxFluids.h"
+#include "game/effects/GfxFlyText.h"
+#include "game/effects/GfxImageExpand.h"
 #include "game/effects/GfxParticledText.h"
 #include "game/match/BrickColored.h"
+#include "game/match/BrickHelper.h"
 #include "game/match/CellItem.h"
 #include "game/match/Grid.h"
 #include "game/ui/Callback.h"
+#include "tests/support/ResourceTable.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +51,61 @@ TEST(Presentation, EffectCounts)
     play.Effects(60);
     EXPECT_EQ(play.GetEffectCount(), 0);
     EXPECT_FALSE(play.HasBoardEffects());
+}
+
+// The first effect of a kind in either list.
+template <class Effect>
+Effect* FirstEffect(const GamePlayGfx& play)
+{
+    for (const GfxManager* list : { &play.mBoardEffects, &play.mOverlayEffects })
+        for (gfxBase* e : list->mEffects)
+            if (auto* found = dynamic_cast<Effect*>(e))
+                return found;
+    return nullptr;
+}
+
+// Effects placed by float stand on a cell's exact centre; those placed by
+// integers get it truncated.
+TEST(Presentation, EffectsStandOnTheCellCentre)
+{
+    testsupport::ResourceTable res;
+    for (const char* id : { "BRICK_0", "BRICK_1", "BRICK_KEY" })
+        res.AddImage(id, 40, 40);
+    delete BrickHelper::Existing();
+    {
+        Swap play;
+        play.Paint({ "", "-1 -1 -2" });
+        play.ShowFlare(2, 1, 600, 100, nullptr);
+        play.ShowExchange(2, 1, 1, 1, nullptr);
+        play.ShowText("combo", 2, 1);
+        play.OnEnergizedDestroyed(2, 1, 1);
+        play.OnKeyAppear(2, 1);
+        auto* flare = FirstEffect<GfxFastFlareTarger>(play);
+        auto* exchange = FirstEffect<GfxBricksExchange>(play);
+        auto* text = FirstEffect<GfxFlyText>(play);
+        auto* mesh = FirstEffect<GfxExplodeBrickMesh>(play);
+        auto* expand = FirstEffect<GfxImageExpand>(play);
+        ASSERT_TRUE(flare && exchange && text && mesh && expand);
+        struct Case {
+            const char* what;
+            float x, y, wantX, wantY;
+        };
+        // Cell (2, 1) has its centre at (287.5, 107.5), cell (1, 1) at
+        // (242.5, 107.5).
+        const Case cases[] = {
+            { "flare", flare->mFromX, flare->mFromY, 287.5f, 107.5f },
+            { "exchange, first", exchange->mBricks[0].mCellX, exchange->mBricks[0].mCellY, 287.5f, 107.5f },
+            { "exchange, second", exchange->mBricks[1].mCellX, exchange->mBricks[1].mCellY, 242.5f, 107.5f },
+            { "fly text", text->mX, text->mY, 287.5f, 107.5f },
+            { "mesh centre", mesh->mX + 20, mesh->mY + 20, 287.5f, 107.5f },
+            { "key expand", static_cast<float>(expand->mX), static_cast<float>(expand->mY), 287.0f, 107.0f },
+        };
+        for (const Case& c : cases) {
+            EXPECT_EQ(c.x, c.wantX) << c.what;
+            EXPECT_EQ(c.y, c.wantY) << c.what;
+        }
+    }
+    delete BrickHelper::Existing();
 }
 
 TEST(Presentation, WaveTimes)
