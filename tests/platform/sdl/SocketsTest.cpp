@@ -163,7 +163,7 @@ struct Handing {
     Handing& operator=(const Handing&) = delete;
 
     char byte = 0;
-    char control[CMSG_SPACE(sizeof(int))] {};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] {};
     iovec data { &byte, 1 };
     msghdr message {};
 };
@@ -194,6 +194,8 @@ TEST(Sockets, AServerBehindASocketPairAnswersWhileItsMakerRuns)
         _exit(0);
     }
     ASSERT_GT(maker, 0);
+    // The child's end only: a child that fails ends the wait below.
+    close(channel[1]);
     Handing handing;
     ASSERT_EQ(recvmsg(channel[0], &handing.message, 0), 1);
     int handed = -1;
@@ -209,7 +211,6 @@ TEST(Sockets, AServerBehindASocketPairAnswersWhileItsMakerRuns)
     waitpid(maker, nullptr, 0);
     close(handed);
     close(channel[0]);
-    close(channel[1]);
 }
 
 } // namespace
