@@ -45,14 +45,7 @@ std::string FaceName(const LOGFONTA& font)
 // fontconfig has nothing.
 bool Match(const LOGFONTA& font, std::string& file, int& index)
 {
-    // The configuration is loaded once and released at exit.
-    static const bool ready = [] {
-        if (!FcInit())
-            return false;
-        std::atexit(FcFini);
-        return true;
-    }();
-    if (!ready)
+    if (!FontConfigurationLoaded())
         return false;
     FcPattern* pattern = FcPatternCreate();
     const std::string name = FaceName(font);
@@ -262,6 +255,17 @@ void FontFace::Draw(const PixelTarget& t, int x, int y, const char* text, int le
         const int mid = baseline - mMetrics.tmAscent / 3;
         FillRun(t, x, mid, pen, mid + mUnderlineThickness, color);
     }
+}
+
+bool FontConfigurationLoaded()
+{
+    static const bool loaded = [] {
+        if (!FcInit())
+            return false;
+        std::atexit(FcFini);
+        return true;
+    }();
+    return loaded;
 }
 
 } // namespace platform::gdi

@@ -60,4 +60,8 @@ private:
     std::array<Glyph, 256> mGlyphs;
 };
 
+// Loads fontconfig's configuration once, for the process (released at
+// exit); false where it cannot be loaded. Needs no lock.
+bool FontConfigurationLoaded();
+
 } // namespace platform::gdi

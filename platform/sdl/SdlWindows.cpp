@@ -1,5 +1,6 @@
 #include "platform/sdl/SdlWindows.h"
 #include "platform/StopSignal.h"
+#include "platform/gdi/FontFace.h"
 #include "platform/sdl/KeptFrames.h"
 #include "platform/sdl/SdlPresenter.h"
 #include "platform/sdl/Sockets.h"
@@ -816,8 +817,14 @@ private:
         started_ = true;
         x11_ = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
         wayland_ = std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0;
-        if (wayland_)
+        if (wayland_) {
             compositorSocket_ = handedOver >= 0 ? handedOver : CompositorSocket();
+            // libdecor draws the title bar with pango, which loads fontconfig
+            // on a thread of its own while the thread that made the window
+            // goes on asking fontconfig: loaded here first, there is nothing
+            // left to load beside it.
+            gdi::FontConfigurationLoaded();
+        }
         WatchConnection();
         return true;
     }
