@@ -20,7 +20,9 @@ int IndexOf(const std::string& id)
 HintsHelper::HintsHelper()
 {
     lastHintTime = Now() - kHintInterval;
-    RemoveWidgetIfShown(WindowArrowHint::Existing());
+    // The picture window is made with the helper, not at the first hint in
+    // the middle of play, and starts off the screen.
+    RemoveWidgetIfShown(WindowArrowHint::Instance());
 }
 
 HintsHelper::~HintsHelper()

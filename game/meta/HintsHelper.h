@@ -14,6 +14,8 @@ public:
     static constexpr int kMaxHints = 64;
     static constexpr uint32_t kHintInterval = 1000;
 
+    // Makes the picture hint window and takes it off the screen; the
+    // destructor deletes both hint windows.
     HintsHelper();
     ~HintsHelper() override;
 

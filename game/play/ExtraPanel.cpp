@@ -17,6 +17,11 @@ constexpr int kHiddenX = 800;
 constexpr int kRightEdge = 795;
 constexpr int kTop = 5;
 constexpr float kTimeout = 20.0f;
+// The texts' advance keeps at least this far in from either side: the
+// frame's corner rivets reach 15 pixels in at the caption's height, and the
+// gold font's outline and shadow reach 3 pixels past the advance. Wider, a
+// long caption runs over the rivets and the rim.
+constexpr int kTextInset = 18;
 
 // Centred at (cx, y), shrunk to fit `maxWidth`.
 void DrawFittedCentred(Kivo::Graphics* g, const std::string& text, int maxWidth, int cx, int y)
@@ -154,7 +159,9 @@ void ExtraPanel::Draw(Kivo::Graphics* g)
             g->PushState();
             g->SetFont(font);
             g->SetColor(Kivo::Color(255, 255, 255));
-            DrawFittedCentred(g, text, width - 15, (width + 5) / 2, y);
+            // Centred 2.5 pixels right of the middle: as wide as that
+            // leaves the inset on the right.
+            DrawFittedCentred(g, text, width - 5 - 2 * kTextInset, (width + 5) / 2, y);
             g->PopState();
         };
         // The caption, the bricks still to match below it, then what they win.

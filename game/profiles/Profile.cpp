@@ -148,7 +148,12 @@ bool Profile::Load(const std::string& path)
         read = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
     }
     std::fclose(f);
-    if (!read || !DecodeProfileFile(bytes.data(), bytes.size(), *this))
+    return read && LoadBytes(bytes.data(), bytes.size());
+}
+
+bool Profile::LoadBytes(const uint8_t* data, size_t size)
+{
+    if (!DecodeProfileFile(data, size, *this))
         return false;
     for (const Bounded& b : kBounded)
         if (const int32_t v = GetInt(b.key); v < b.low || v > b.high)

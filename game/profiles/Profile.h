@@ -4,6 +4,7 @@
 // are compared bytewise.
 #include "framework/core/Buffer.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -40,6 +41,8 @@ public:
     // its nearest bound.
     bool Save(const std::string& path) const;
     bool Load(const std::string& path);
+    // Load from the whole file's bytes, with the same checks and limits.
+    bool LoadBytes(const uint8_t* data, size_t size);
 
     std::map<std::string, std::string> strings;
     std::map<std::string, int32_t> ints;

@@ -1,7 +1,9 @@
-// Reads arbitrary bytes as a profile slot file, twice: as they stand, and as
-// a plain payload framed with the magic and a correct checksum, so that the
-// fuzzer reaches the entries behind the checksum. A file that loads must
-// write back into one that loads to the same values.
+// Loads arbitrary bytes as a profile slot file, range limits included,
+// twice: as they stand, and as a plain payload framed with the magic and a
+// correct checksum, so that the fuzzer reaches the entries behind the
+// checksum. A refused file leaves the profile as it was; a file that loads
+// must write back into one that loads to the same values: the limits leave
+// nothing that a second load would change.
 #include "game/profiles/Profile.h"
 #include "game/profiles/ProfileFile.h"
 
@@ -24,11 +26,14 @@ bool Same(const Profile& a, const Profile& b)
 void Check(const uint8_t* data, size_t size)
 {
     Profile profile;
-    if (!DecodeProfileFile(data, size, profile))
+    if (!profile.LoadBytes(data, size)) {
+        if (!Same(profile, Profile()))
+            __builtin_trap();
         return;
+    }
     std::vector<uint8_t> written = EncodeProfileFile(profile);
     Profile again;
-    if (!DecodeProfileFile(written.data(), written.size(), again) || !Same(profile, again))
+    if (!again.LoadBytes(written.data(), written.size()) || !Same(profile, again))
         __builtin_trap();
 }
 

@@ -175,6 +175,32 @@ TEST_F(HintsTest, HintsComeAtLeastAThousandUpdatesApart)
 
 namespace {
 
+// The helper comes with the picture window, off the screen: a new one, or
+// the one already made, which stays the same object; the text window is
+// left to its first hint. The window goes with the helper.
+TEST_F(HintsTest, TheHelperMakesThePictureWindowOffTheScreen)
+{
+    windowtest::WindowFixture windows;
+    windowtest::AddHintPictures(windows.res);
+    for (bool madeAndShown : {false, true}) {
+        SCOPED_TRACE(madeAndShown);
+        WindowArrowHint* made = nullptr;
+        if (madeAndShown) {
+            made = WindowArrowHint::Instance();
+            windows.app.mManager.AddWidget(made);
+        }
+        helper();
+        ASSERT_NE(WindowArrowHint::Existing(), nullptr);
+        if (made) {
+            EXPECT_EQ(WindowArrowHint::Existing(), made);
+        }
+        EXPECT_FALSE(IsWidgetShown(WindowArrowHint::Existing()));
+        EXPECT_EQ(WindowArrowHint2::Existing(), nullptr);
+        delete HintsHelper::Existing();
+        EXPECT_EQ(WindowArrowHint::Existing(), nullptr);
+    }
+}
+
 // A hint shown through its window: the window is answered from inside its
 // modal wait, where what the helper says is recorded.
 TEST_F(HintsTest, ShowingOpensThePictureOrTextWindowOnceAndNoneOverIt)
