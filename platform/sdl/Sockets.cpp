@@ -43,7 +43,7 @@ std::string LocalPath(const Peer& peer)
         return {};
     const size_t length = peer.size - start;
     if (local.sun_path[0] == '\0')
-        return "@" + std::string(local.sun_path + 1, length - 1);
+        return std::string(1, '@').append(local.sun_path + 1, length - 1);
     return std::string(local.sun_path, strnlen(local.sun_path, length));
 }
 
@@ -104,9 +104,10 @@ int XServerSocket()
         return -1;
     if (protocol == "unix" || (protocol.empty() && (host.empty() || host == "unix"))) {
         const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+        const std::string abstract = std::string(1, '@').append(path);
         return FindSocket([&](int, const Peer& peer) {
             const std::string at = LocalPath(peer);
-            return at == path || at == "@" + path;
+            return at == path || at == abstract;
         });
     }
     // Over TCP, to the port of the display's number.
