@@ -1030,11 +1030,17 @@ private:
         const DesktopRect display = ReadDisplays(false)[size_t(DisplayIndex())].bounds;
         const bool covers = area->x == display.x && area->y == display.y && area->width == display.width &&
                             area->height == display.height;
+        // The window manager is asked only where it matters (a few round
+        // trips): not for a managed window that covers its display.
+        if (covers && !unmanaged_) {
+            askedAgain_ = false;
+            return;
+        }
         const WindowManagerSeen manager = XFullScreenManager(window_);
         bool anew = false;
         if (unmanaged_) {
             anew = manager.kind == FullScreenManager::WithState && manager.check != passedBy_;
-        } else if (covers || manager.kind == FullScreenManager::Absent) {
+        } else if (manager.kind == FullScreenManager::Absent) {
             askedAgain_ = false;
         } else if (manager.kind == FullScreenManager::WithState && !askedAgain_) {
             askedAgain_ = true;

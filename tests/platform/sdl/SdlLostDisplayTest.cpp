@@ -349,6 +349,7 @@ TEST_F(SdlStopSignal, EndsAProgramWaitingForAStoppedXServerAsAQuit)
 {
     int said = -1;
     const pid_t probe = StartOnX(server->Display(), runtime, {}, said);
+    ASSERT_GT(probe, 0);
     ExpectAStopSignalToEndItWhileTheServerIsStopped(
         probe, said, runtime, [&] { server->Send(SIGSTOP); }, [&] { server->Send(SIGCONT); });
 }
@@ -361,6 +362,7 @@ TEST_F(SdlStopSignal, LetsASlowCloseRunItsWholePathOnALiveServer)
 {
     int said = -1;
     const pid_t probe = StartOnX(server->Display(), runtime, { "slowclose" }, said);
+    ASSERT_GT(probe, 0);
     const std::string errors = runtime / "stderr";
     EXPECT_EQ(Hear(said, 'r', std::chrono::seconds(60)), "r") << Contents(errors);
     kill(probe, SIGTERM);

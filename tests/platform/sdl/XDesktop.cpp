@@ -100,12 +100,18 @@ bool XDesktop::StartManager()
     return runs;
 }
 
-bool XDesktop::ReplaceManager(const char* manager)
+void XDesktop::EndManager()
 {
     if (manager_ > 0) {
         kill(manager_, SIGTERM);
         waitpid(manager_, nullptr, 0);
     }
+    manager_ = -1;
+}
+
+bool XDesktop::ReplaceManager(const char* manager)
+{
+    EndManager();
     managerName_ = manager;
     return StartManager();
 }
@@ -118,10 +124,7 @@ XDesktop::~XDesktop()
     }
     for (const auto& [name, was] : environment_)
         was ? setenv(name.c_str(), was->c_str(), 1) : unsetenv(name.c_str());
-    if (manager_ > 0) {
-        kill(manager_, SIGTERM);
-        waitpid(manager_, nullptr, 0);
-    }
+    EndManager();
 }
 
 bool Installed(const char* name)

@@ -39,6 +39,9 @@ public:
     bool ReplaceManager(const char* manager);
 
 private:
+    // Ends the window manager, if one runs, and waits until it is gone.
+    void EndManager();
+
     testsupport::XServer server_;
     std::string managerName_;
     pid_t manager_ = -1;
