@@ -522,7 +522,7 @@ private:
         StopIfHeld();
 #if defined(SDL_VIDEO_DRIVER_X11)
         if (unmanaged_)
-            XTakeFocus(window_);
+            XTakeFocus(window_, true);
 #endif
     }
 
@@ -1280,22 +1280,8 @@ private:
             e.button = ev.button.button;
             e.clicks = ev.button.clicks;
             e.x = ev.button.x, e.y = ev.button.y;
-#if defined(SDL_VIDEO_DRIVER_X11)
-            // No window manager brings a window that passes it by forward.
-            // The window takes the focus itself, and the program hears of
-            // it before the press, as a window manager that gives the focus
-            // on a click has it: the click that activates the window also
-            // presses what it lands on. (The server's word of the focus
-            // comes later, and tells nothing new.)
-            if (unmanaged_ && e.down && Live()) {
-                XTakeFocus(window_);
-                if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS)) {
-                    pressAfterFocus_ = e;
-                    e = WindowEvent();
-                    e.kind = WindowEvent::FocusGained;
-                }
-            }
-#endif
+            if (e.down && Live())
+                FocusForPress(e);
             return true;
         case SDL_MOUSEWHEEL:
             e.kind = WindowEvent::MouseWheel;
@@ -1329,8 +1315,11 @@ private:
         case SDL_WINDOWEVENT:
             switch (ev.window.event) {
             case SDL_WINDOWEVENT_CLOSE: e.kind = WindowEvent::Close; return true;
-            case SDL_WINDOWEVENT_FOCUS_GAINED: e.kind = WindowEvent::FocusGained; return true;
-            case SDL_WINDOWEVENT_FOCUS_LOST: e.kind = WindowEvent::FocusLost; return true;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                focused_ = ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+                e.kind = focused_ ? WindowEvent::FocusGained : WindowEvent::FocusLost;
+                return true;
             case SDL_WINDOWEVENT_MINIMIZED: e.kind = WindowEvent::Minimized; return true;
             case SDL_WINDOWEVENT_MAXIMIZED: e.kind = WindowEvent::Maximized; return true;
             case SDL_WINDOWEVENT_RESTORED: e.kind = WindowEvent::Restored; return true;
@@ -1358,6 +1347,29 @@ private:
         default:
             return false;
         }
+    }
+
+    // A press on the window. No window manager brings a window that passes
+    // it by forward: it comes forward itself. A press on a window without
+    // the focus is the click that activates it, and the window takes the
+    // focus (some window managers give it only after the press, fluxbox;
+    // some not at all, xfwm4 without its settings); the program hears of
+    // the focus first, then of the press, as a window manager that gives
+    // the focus before the press has it, so the click also presses what it
+    // lands on. The window system's own word of the focus comes later and
+    // tells nothing new.
+    void FocusForPress(WindowEvent& e)
+    {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (x11_ && (unmanaged_ || !focused_))
+            XTakeFocus(window_, unmanaged_);
+#endif
+        if (focused_)
+            return;
+        focused_ = true;
+        pressAfterFocus_ = e;
+        e = WindowEvent();
+        e.kind = WindowEvent::FocusGained;
     }
 
     // SDL's Wayland connection failed: the compositor ended, or libwayland
@@ -1447,8 +1459,11 @@ private:
     // the check window of the one it passed by (see XFullScreenManager).
     bool unmanaged_ = false;
     unsigned long passedBy_ = 0;
-    // The press of the click that gave such a window the focus, told after
-    // the focus (see Translate).
+    // The focus as the program last heard of it: SDL's window flags tell
+    // it as it stands after every event SDL has taken from the server, some
+    // not yet translated. The press of the click that gave the window the
+    // focus, told after the focus (see FocusForPress).
+    bool focused_ = false;
     std::optional<WindowEvent> pressAfterFocus_;
     std::vector<uint32_t> icon_;
     int iconWidth_ = 0, iconHeight_ = 0;

@@ -325,17 +325,18 @@ void XPassByManager(SDL_Window* window)
         change(x->display, x->window, CWOverrideRedirect, &set);
 }
 
-void XTakeFocus(SDL_Window* window)
+void XTakeFocus(SDL_Window* window, bool raise)
 {
     const std::optional<XWindowRef> x = XOf(window);
     if (!x)
         return;
     const LoadedLibrary xlib(kXlib);
-    const auto raise = xlib.Find<int(Display*, Window)>("XRaiseWindow");
+    const auto toFront = xlib.Find<int(Display*, Window)>("XRaiseWindow");
     const auto focus = xlib.Find<int(Display*, Window, int, Time)>("XSetInputFocus");
     const auto flush = xlib.Find<int(Display*)>("XFlush");
-    if (raise && focus && flush) {
-        raise(x->display, x->window);
+    if (toFront && focus && flush) {
+        if (raise)
+            toFront(x->display, x->window);
         focus(x->display, x->window, RevertToParent, CurrentTime);
         flush(x->display);
     }

@@ -61,9 +61,9 @@ void XAnnounceFullScreen(SDL_Window* window);
 // Has the window, not mapped yet, pass the window manager by
 // (override-redirect): it is mapped where it stands, with no frame.
 void XPassByManager(SDL_Window* window);
-// Brings the window to the front and gives it the keyboard's focus, as no
-// window manager does for a window that passes it by.
-void XTakeFocus(SDL_Window* window);
+// Gives the window the keyboard's focus, and brings it to the front
+// (`raise`), as no window manager does for a window that passes it by.
+void XTakeFocus(SDL_Window* window, bool raise);
 
 // A connection of the program's own to the X server, beside SDL's, that
 // another thread uses while the one calling SDL waits in it. It is an XCB

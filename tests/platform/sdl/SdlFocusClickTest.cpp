@@ -1,7 +1,8 @@
-// The click that brings the program's window to the front, on a desktop
-// whose window manager gives the focus on a click (openbox): the window
-// hears that it is active and then the press, so the click that activates
-// it also presses what it lands on, as a click on any other window does.
+// The click that brings the program's window to the front, on desktops
+// whose window manager gives the focus on a click, before the press reaches
+// the window (openbox) or after it (fluxbox): the window hears that it is
+// active and then the press, so the click that activates it also presses
+// what it lands on, as a click on any other window does.
 #include "platform/win32/Messages.h"
 #include "platform/win32/Window.h"
 #include "tests/platform/sdl/XDesktop.h"
@@ -44,14 +45,18 @@ void Click(Display* x, int atX, int atY)
     XSync(x, False);
 }
 
-class SdlFocusClick : public sdltest::DesktopTest {};
-
-TEST_F(SdlFocusClick, TheClickThatActivatesTheWindowReachesItAsAPress)
+// The window, shown and active, loses the focus to another program's
+// window, and one click in it gives it back.
+void ClickOnceFromAnotherWindow(Display* x)
 {
     int event = 0, error = 0, major = 0, minor = 0;
     ASSERT_TRUE(XTestQueryExtension(x, &event, &error, &major, &minor));
 
-    RegisterClass("ClickTest", HearingProc);
+    WNDCLASSA windowClass {};
+    windowClass.lpfnWndProc = HearingProc;
+    windowClass.lpszClassName = "ClickTest";
+    RegisterClassA(&windowClass);
+    gHeard.clear();
     constexpr DWORD kFramed = WS_POPUP | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     RECT frame { 0, 0, 200, 150 };
     AdjustWindowRect(&frame, kFramed, FALSE);
@@ -92,6 +97,21 @@ TEST_F(SdlFocusClick, TheClickThatActivatesTheWindowReachesItAsAPress)
 
     DestroyWindow(window);
     XDestroyWindow(x, other);
+}
+
+TEST(SdlFocusClick, TheClickThatActivatesTheWindowReachesItAsAPress)
+{
+    for (const char* manager : { "openbox", "fluxbox" }) {
+        SCOPED_TRACE(manager);
+        if (!sdltest::Installed(manager))
+            GTEST_SKIP() << manager << " is not installed (scripts/install-deps installs it)";
+        sdltest::XDesktop desktop(manager);
+        ASSERT_TRUE(desktop.Ready());
+        Display* x = XOpenDisplay(desktop.Display().c_str());
+        ASSERT_NE(x, nullptr);
+        ClickOnceFromAnotherWindow(x);
+        XCloseDisplay(x);
+    }
 }
 
 } // namespace

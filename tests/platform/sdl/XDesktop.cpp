@@ -80,6 +80,8 @@ bool XDesktop::StartManager()
 {
     manager_ = fork();
     if (manager_ == 0) {
+        // A process group of its own, ended whole (see EndManager).
+        setpgid(0, 0);
         setenv("DISPLAY", server_.Display().c_str(), 1);
         // What it says of its configuration is no part of a test's output.
         if (const int quiet = open("/dev/null", O_WRONLY); quiet >= 0) {
@@ -102,10 +104,16 @@ bool XDesktop::StartManager()
 
 void XDesktop::EndManager()
 {
-    if (manager_ > 0) {
-        kill(manager_, SIGTERM);
+    if (manager_ <= 0)
+        return;
+    // With what it started (fluxbox shows a message through xmessage when
+    // it cannot set the wallpaper, and waits for it as it ends); killed
+    // when it does not end within two seconds.
+    kill(-manager_, SIGTERM);
+    for (int tries = 0; tries < 200 && waitpid(manager_, nullptr, WNOHANG) == 0; ++tries)
+        usleep(10000);
+    if (kill(-manager_, SIGKILL) == 0)
         waitpid(manager_, nullptr, 0);
-    }
     manager_ = -1;
 }
 
