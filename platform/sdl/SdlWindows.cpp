@@ -1280,7 +1280,8 @@ private:
             e.button = ev.button.button;
             e.clicks = ev.button.clicks;
             e.x = ev.button.x, e.y = ev.button.y;
-            if (e.down && Live())
+            // SDL's drivers that draw nowhere have no focus to give.
+            if (e.down && Live() && (x11_ || wayland_))
                 FocusForPress(e);
             return true;
         case SDL_MOUSEWHEEL:
