@@ -26,6 +26,8 @@ struct WindowEvent {
         Restored,
         Moved,        // x, y: the window's new position on the desktop
         Close,
+        LeftFullScreen, // the desktop took the full-screen window out of full screen: it stays, a window
+
     };
     Kind kind = MouseMove;
     int x = 0;

@@ -381,6 +381,11 @@ LRESULT KivoAppBase::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         } else if ((wParam & 0xFFF0) == SC_SCREENSAVE) {
             if (!loadingHandedOver || !displayWindowed)
                 return 0;
+        } else if ((wParam & 0xFFF0) == SC_RESTORE && window == hwnd && !displayWindowed && !popupActive) {
+            // The desktop took full screen off at the player's word: the
+            // switch to a window follows between updates (see
+            // DispatchDeferred).
+            return QueueMessage(window, message, wParam, lParam);
         }
         return DefWindowProcA(window, message, wParam, lParam);
     case WM_MOVE:
@@ -551,6 +556,12 @@ void KivoAppBase::DispatchDeferred(const MSG& msg)
         }
         break;
     }
+    case WM_SYSCOMMAND:
+        // The desktop's restore of the full-screen window, the one command
+        // queued: the game is windowed, as after Alt+Enter.
+        if (msg.hwnd == hwnd && !shutdown && !windowed)
+            SwitchScreenMode(true);
+        break;
     case WM_SYSCOLORCHANGE:
     case WM_DISPLAYCHANGE:
         if (widgetManager) {

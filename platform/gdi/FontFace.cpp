@@ -9,6 +9,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,6 +31,10 @@ FT_Library Library()
     }();
     return library;
 }
+
+// Another library of the process uses fontconfig (see
+// ShareFontConfiguration).
+std::atomic<bool> gShared { false };
 
 // 26.6 fixed point to whole pixels, rounded.
 int Round26(FT_Pos v) { return static_cast<int>((v + 32) >> 6); }
@@ -257,12 +262,20 @@ void FontFace::Draw(const PixelTarget& t, int x, int y, const char* text, int le
     }
 }
 
+void ShareFontConfiguration()
+{
+    gShared = true;
+}
+
 bool FontConfigurationLoaded()
 {
     static const bool loaded = [] {
         if (!FcInit())
             return false;
-        std::atexit(FcFini);
+        std::atexit([] {
+            if (!gShared)
+                FcFini();
+        });
         return true;
     }();
     return loaded;

@@ -61,7 +61,12 @@ private:
 };
 
 // Loads fontconfig's configuration once, for the process (released at
-// exit); false where it cannot be loaded. Needs no lock.
+// exit, unless shared); false where it cannot be loaded. Needs no lock.
 bool FontConfigurationLoaded();
+// Another library of the process uses fontconfig too (pango, drawing
+// libdecor's title bars under Wayland) and holds its caches until the
+// process ends: releasing fontconfig at exit would fail its own assertion
+// that nobody does, so it is not released.
+void ShareFontConfiguration();
 
 } // namespace platform::gdi

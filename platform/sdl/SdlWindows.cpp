@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -208,6 +209,8 @@ public:
         waylandDisplay_ = WaylandDisplayOf(window_);
 #if defined(SDL_VIDEO_DRIVER_X11)
         HandleExitOf(window_);
+        if (x11_ && !xDisplay_)
+            xDisplay_ = XDisplayOf(window_);
 #endif
         xWindow_ = XWindowOf(window_);
         SdlWindowRenderer(window_);
@@ -215,6 +218,7 @@ public:
             SetIcon(icon_.data(), iconWidth_, iconHeight_);
         unmanaged_ = false;
         askedAgain_ = false;
+        heldBy_ = 0;
 #if defined(SDL_VIDEO_DRIVER_X11)
         if (x11_ && fullscreen)
             PrepareFullScreen();
@@ -323,9 +327,9 @@ public:
             Destroy();
         MapAgain();
         KeepCovering();
-        if (pressAfterFocus_) {
-            e = *pressAfterFocus_;
-            pressAfterFocus_.reset();
+        if (!pending_.empty()) {
+            e = pending_.front();
+            pending_.pop_front();
             return true;
         }
         // The connection may be found lost, or the window taken down, inside
@@ -450,13 +454,16 @@ public:
         return out;
     }
 
-    // Asked at each flip in full screen: of the displays as last read.
+    // Asked at each flip in full screen: of SDL's display that holds the
+    // window (SDL's list can differ from the X server's monitors; see
+    // ReadDisplays).
     int RefreshRate() override
     {
         SDL_DisplayMode mode;
         if (!Start())
             return 0;
-        if (SDL_GetCurrentDisplayMode(DisplayIndex(), &mode) != 0)
+        const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+        if (SDL_GetCurrentDisplayMode(std::max(display, 0), &mode) != 0)
             return 0;
         return mode.refresh_rate;
     }
@@ -531,8 +538,10 @@ private:
     // mapped. With no window manager to hear it, the window carries the
     // state in its own list before it is mapped, where a window manager
     // that starts later (a session's late one) reads it as it takes the
-    // window over; it would adopt it as an ordinary one, framed. (Where one
-    // runs, the window is mapped at its place first: weston 10 puts a window
+    // window over; it would adopt it as an ordinary one, framed. So does a
+    // window made anew for a window manager that left one framed (see
+    // KeepCovering), as programs that start full screen have it. (Otherwise
+    // the window is mapped at its place first: weston 10 puts a window
     // mapped full screen on the output of the pointer.) Under a window
     // manager without such a state (twm), the window covers its display by
     // itself: it passes the window manager by, unframed, where it was made,
@@ -545,18 +554,19 @@ private:
             XAnnounceFullScreen(window_);
             break;
         case FullScreenManager::WithoutState:
-            PassByManager(manager);
+            PassByManager();
             break;
         case FullScreenManager::WithState:
+            if (manager.check == remadeFor_)
+                XAnnounceFullScreen(window_);
             break;
         }
     }
 
-    // The window, not mapped yet, passes the window manager `manager` by.
-    void PassByManager(const WindowManagerSeen& manager)
+    // The window, not mapped yet, passes the window manager by.
+    void PassByManager()
     {
         unmanaged_ = true;
-        passedBy_ = manager.check;
         XPassByManager(window_);
     }
 #endif
@@ -690,11 +700,9 @@ private:
         // again. The frame goes first; Reopen gives it back in a window.
         if (wayland_)
             SDL_SetWindowBordered(window_, SDL_FALSE);
-        SDL_Rect bounds {};
-        if (SDL_GetDisplayBounds(DisplayIndex(), &bounds) == 0) {
-            SDL_SetWindowSize(window_, bounds.w, bounds.h);
-            SDL_SetWindowPosition(window_, bounds.x, bounds.y);
-        }
+        const DesktopRect bounds = ReadDisplays(false)[size_t(DisplayIndex())].bounds;
+        SDL_SetWindowSize(window_, bounds.width, bounds.height);
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
         if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
             std::fprintf(stderr, "sdl: no full screen: %s\n", SDL_GetError());
     }
@@ -712,16 +720,24 @@ private:
         SDL_SetWindowPosition(window_, x - frame.left + left, y - frame.top + top);
     }
 
-    // Every display's bounds and usable bounds, as SDL lists them (the
-    // primary first); its bounds where the window system tells no usable
-    // ones. SDL asks the X server for usable bounds each time (a round
-    // trip): they are read again when a place is asked, and kept for the
-    // calls of every frame until SDL says the displays changed.
+    // Every display's bounds and usable bounds (the primary first): on X,
+    // the monitors as the server has them now, once a window tells SDL's
+    // connection (SDL keeps the ones it read as it started through a
+    // change of mode: see XMonitors); else as SDL lists them, with their
+    // bounds where the window system tells no usable ones. Either asks the
+    // server (round trips): they are read again when a place is asked, and
+    // kept for the calls of every frame until SDL says the displays
+    // changed, or full screen looks again (see KeepCovering).
     const std::vector<DisplayArea>& ReadDisplays(bool again)
     {
         if (again || displays_.empty()) {
             displays_.clear();
-            for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+            if (xDisplay_ && !gone_ && !ConnectionFailed())
+                displays_ = XMonitors(xDisplay_);
+#endif
+            const int listed = displays_.empty() ? SDL_GetNumVideoDisplays() : 0;
+            for (int i = 0; i < listed; ++i) {
                 SDL_Rect bounds {}, usable {};
                 SDL_GetDisplayBounds(i, &bounds);
                 if (SDL_GetDisplayUsableBounds(i, &usable) != 0)
@@ -799,9 +815,9 @@ private:
         // so it finds the two together.
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         const int handedOver = HandedOverSocket();
+        const bool driverNamed = SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr;
         if (!InitVideo()) {
-            std::fprintf(stderr, "No display could be opened (%s). Is DISPLAY or WAYLAND_DISPLAY set?\n",
-                         SDL_GetError());
+            std::fprintf(stderr, "No display could be opened%s\n", WhyNoDisplay(driverNamed).c_str());
             failed_ = true;
             return false;
         }
@@ -817,13 +833,16 @@ private:
         started_ = true;
         x11_ = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
         wayland_ = std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0;
+        if (x11_)
+            xServer_ = XServerAddresses();
         if (wayland_) {
             compositorSocket_ = handedOver >= 0 ? handedOver : CompositorSocket();
             // libdecor draws the title bar with pango, which loads fontconfig
             // on a thread of its own while the thread that made the window
             // goes on asking fontconfig: loaded here first, there is nothing
-            // left to load beside it.
+            // left to load beside it. pango keeps it to the end.
             gdi::FontConfigurationLoaded();
+            gdi::ShareFontConfiguration();
         }
         WatchConnection();
         return true;
@@ -919,7 +938,7 @@ private:
         if (ownX_ && *ownX_)
             own = ownX_->Socket();
 #endif
-        return { own, connection_.load(), XServerSocket() };
+        return { own, connection_.load(), SocketConnectedTo(xServer_) };
     }
 
     // Whether the display server answers a connection of the watchdog's
@@ -1003,18 +1022,25 @@ private:
     }
 
     // Full screen is what the player sees, not what was asked: a shown
-    // full-screen X window is looked at once a second, and one that does
-    // not cover its display is helped. A window manager without the
-    // full-screen state took it over (one that started after it): it is
-    // made anew, passing the window manager by (see PrepareFullScreen). One
-    // with the state left it framed (one still starting as the window was
-    // made may take it over so): it is asked again, and where it keeps the
-    // window framed a second later, the window is made anew passing it by.
-    // A window that passes a window manager by is made anew as an ordinary
-    // full-screen one once another with the state runs (one that replaced
-    // twm), which then keeps it. So a window is made anew at most once for
-    // each run of a window manager. A window not shown (minimized) is left
-    // as it is.
+    // full-screen X window is looked at once a second, against its monitor
+    // as it is now (its mode or place may have changed under SDL), and the
+    // desktop's word is followed where it has one:
+    // - A window manager that held the window's full-screen state took it
+    //   off (at the player's word): the window stays as it has it (see
+    //   FollowStateTakenOff).
+    // - A window that no window manager keeps (none runs, or it passes one
+    //   by) is put over its monitor.
+    // - A window manager without the full-screen state took the window over
+    //   (one that started after it): the window is made anew, passing it by
+    //   (see PrepareFullScreen).
+    // - One with the state left the window framed (one still starting as
+    //   the window was made takes it over so): it is asked again, and where
+    //   it keeps the window framed a second later, the window is made anew
+    //   carrying the state before it is mapped, once for each run of a
+    //   window manager; after that it stays as that window manager has it.
+    // - A window passing a window manager by is made anew in the same way
+    //   once one with the state runs (one that replaced twm).
+    // A window not shown (minimized) is left as it is.
     void KeepCovering()
     {
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -1025,9 +1051,9 @@ private:
             return;
         lastCovered_ = now;
         const std::optional<DesktopRect> area = XShownArea(window_);
-        if (!area)
+        if (!area || (!unmanaged_ && FollowStateTakenOff()))
             return;
-        const DesktopRect display = ReadDisplays(false)[size_t(DisplayIndex())].bounds;
+        const DesktopRect display = ReadDisplays(true)[size_t(DisplayIndex())].bounds;
         const bool covers = area->x == display.x && area->y == display.y && area->width == display.width &&
                             area->height == display.height;
         // The window manager is asked only where it matters (a few round
@@ -1037,30 +1063,70 @@ private:
             return;
         }
         const WindowManagerSeen manager = XFullScreenManager(window_);
-        bool anew = false;
-        if (unmanaged_) {
-            anew = manager.kind == FullScreenManager::WithState && manager.check != passedBy_;
-        } else if (manager.kind == FullScreenManager::Absent) {
-            askedAgain_ = false;
-        } else if (manager.kind == FullScreenManager::WithState && !askedAgain_) {
-            askedAgain_ = true;
-            XAskFullScreenAgain(window_);
-        } else {
-            anew = true;
-        }
-        if (!anew)
+        if (unmanaged_ ? manager.kind != FullScreenManager::WithState : manager.kind == FullScreenManager::Absent) {
+            if (!covers)
+                XPutWindow(window_, display);
             return;
-        const bool passBy = !unmanaged_;
+        }
+        if (!unmanaged_ && manager.kind == FullScreenManager::WithState) {
+            if (!askedAgain_) {
+                askedAgain_ = true;
+                XAskFullScreenAgain(window_);
+                return;
+            }
+            if (manager.check == remadeFor_)
+                return;
+        }
+        const bool passBy = manager.kind == FullScreenManager::WithoutState;
+        if (!passBy)
+            remadeFor_ = manager.check;
         const std::string title = SDL_GetWindowTitle(window_);
         closed_ = true;
         Destroy();
         Open(title, display.x, display.y, display.width, display.height, true, !passBy);
         if (passBy && Live()) {
-            PassByManager(manager);
+            PassByManager();
             Show(true);
         }
 #endif
     }
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // The window manager that held the window's full-screen state took it
+    // off: i3's $mod+f, a pager's or a key binding's request, at the
+    // player's word. The window stays the window it is, where that window
+    // manager put it: SDL is told it is no longer full screen (the state is
+    // gone already), and the program hears of a window the desktop
+    // restored, as after its own switch to a window. A window manager that
+    // replaced the one that held it has said nothing of the kind. True
+    // where it was followed; one round trip while the state holds.
+    bool FollowStateTakenOff()
+    {
+        if (XHoldsFullScreen(window_)) {
+            if (!heldBy_)
+                if (const WindowManagerSeen manager = XFullScreenManager(window_);
+                    manager.kind == FullScreenManager::WithState)
+                    heldBy_ = manager.check;
+            return false;
+        }
+        if (!heldBy_)
+            return false;
+        const WindowManagerSeen manager = XFullScreenManager(window_);
+        const bool same = manager.kind == FullScreenManager::WithState && manager.check == heldBy_;
+        heldBy_ = 0;
+        if (!same)
+            return false;
+        {
+            const Waiting waiting(*this);
+            SDL_SetWindowFullscreen(window_, 0);
+            StopIfHeld();
+        }
+        WindowEvent left;
+        left.kind = WindowEvent::LeftFullScreen;
+        pending_.push_back(left);
+        return true;
+    }
+#endif
 
     // Xlib calls its I/O error handler when the connection to the X server
     // fails, and then its exit handler, whose default ends the process
@@ -1245,6 +1311,29 @@ private:
         return false;
     }
 
+    // What is told after "No display could be opened" where no driver
+    // started: SDL's word where the user named the driver; else the
+    // displays the environment names, which could not be opened (one may
+    // have gone away as the program started), and not the last driver SDL
+    // tried, which the user never asked for.
+    static std::string WhyNoDisplay(bool driverNamed)
+    {
+        if (driverNamed)
+            return std::string(" (") + SDL_GetError() + "). Is DISPLAY or WAYLAND_DISPLAY set?";
+        std::vector<std::string> named;
+        for (const char* variable : { "DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET" })
+            if (const char* value = std::getenv(variable); value && *value)
+                named.push_back(std::string("\"") + value + "\" (" + variable + ")");
+        if (named.empty())
+            return ": neither DISPLAY nor WAYLAND_DISPLAY names one.";
+        std::string said = named.size() == 1 ? ": " + named[0] + " could not be opened" : ": neither " + named[0];
+        for (size_t i = 1; i < named.size(); ++i)
+            said += (i + 1 == named.size() ? " nor " : ", ") + named[i];
+        if (named.size() > 1)
+            said += " could be opened";
+        return said + " (gone away, or not answering).";
+    }
+
     // Drivers that draw nowhere serve only runs that ask for them by name
     // (tests, headless tools); found by SDL's fallback they would leave a
     // game running with no window and no way to end it.
@@ -1368,7 +1457,7 @@ private:
         if (focused_)
             return;
         focused_ = true;
-        pressAfterFocus_ = e;
+        pending_.push_back(e);
         e = WindowEvent();
         e.kind = WindowEvent::FocusGained;
     }
@@ -1433,6 +1522,9 @@ private:
 #if defined(SDL_VIDEO_DRIVER_X11)
     // The watchdog's connection to the X server (see Watch).
     std::optional<OwnXConnection> ownX_;
+    // SDL's connection, once a window tells it; it lasts as long as the
+    // video subsystem.
+    Display* xDisplay_ = nullptr;
 #endif
     // SDL takes the server's events (TakingEvents), which a failed
     // connection leaves for.
@@ -1456,16 +1548,23 @@ private:
     Uint32 lastAsked_ = 0;
     // The window was shown since it was made.
     bool shown_ = false;
-    // The window passes the window manager by (see PrepareFullScreen), and
-    // the check window of the one it passed by (see XFullScreenManager).
+    // The window passes the window manager by (see PrepareFullScreen).
     bool unmanaged_ = false;
-    unsigned long passedBy_ = 0;
+    // The check window (see XFullScreenManager) of the window manager seen
+    // to hold the open window's full-screen state (0: none yet), and of the
+    // one for which a window was last made anew to be kept full screen
+    // (see KeepCovering).
+    unsigned long heldBy_ = 0;
+    unsigned long remadeFor_ = 0;
     // The focus as the program last heard of it: SDL's window flags tell
     // it as it stands after every event SDL has taken from the server, some
-    // not yet translated. The press of the click that gave the window the
-    // focus, told after the focus (see FocusForPress).
+    // not yet translated.
     bool focused_ = false;
-    std::optional<WindowEvent> pressAfterFocus_;
+    // Events of the platform's own, told at the next Polls: the press of
+    // the click that gave the window the focus, after the focus (see
+    // FocusForPress); a full screen the window manager took off (see
+    // FollowStateTakenOff).
+    std::deque<WindowEvent> pending_;
     std::vector<uint32_t> icon_;
     int iconWidth_ = 0, iconHeight_ = 0;
     // A frame wider than this is no frame but a window manager that placed
@@ -1489,6 +1588,9 @@ private:
     std::atomic<void*> waylandDisplay_ { nullptr };
     // Its socket, found as the driver started; -1 off Wayland.
     int compositorSocket_ = -1;
+    // Where the X server that DISPLAY names listens, looked up as the
+    // driver started (see ServerSockets); none off X.
+    std::vector<SocketAddress> xServer_;
     std::atomic<bool> gone_ { false };
     // The watchdog cut the connections for a stop signal (see CutForStop).
     std::atomic<bool> cut_ { false };

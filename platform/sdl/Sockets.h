@@ -3,9 +3,17 @@
 // where SDL does not tell them: by where they are connected.
 
 #include <cstddef>
+#include <sys/socket.h>
 #include <vector>
 
 namespace platform {
+
+// An address a socket is connected to or a server listens at, as
+// getpeername() and connect() take it.
+struct SocketAddress {
+    sockaddr_storage address {};
+    socklen_t size = 0;
+};
 
 // The socket of this process's connection to the compositor that
 // WAYLAND_DISPLAY names, found among its descriptors (SDL tells its
@@ -17,10 +25,16 @@ int CompositorSocket();
 int HandedOverSocket();
 // Whether the other end of the socket `fd` closed it; false for -1.
 bool SocketHungUp(int fd);
-// The socket of this process's connection to the X server that DISPLAY
-// names (a local display's socket, or a TCP display's port); -1 where
-// there is none.
-int XServerSocket();
+// The addresses of the X server that DISPLAY names: a local display's two
+// sockets (its path, and the same name in Linux's abstract namespace), or
+// every address a TCP display's host stands for, at the port of its
+// number. None for a name Xlib would not read. A host's name is looked up,
+// which may wait on the network for long: asked once as the window system
+// starts, and kept for the sockets found later (SocketConnectedTo).
+std::vector<SocketAddress> XServerAddresses();
+// The socket of this process connected to one of `addresses` (the same
+// path, or the same family, host address and port); -1 where there is none.
+int SocketConnectedTo(const std::vector<SocketAddress>& addresses);
 // Every socket of this process connected where the socket `fd` is (the
 // display server's address): the connections of SDL, of its libraries and
 // of our own to that server. `fd` alone where its other end has no address
@@ -31,7 +45,10 @@ std::vector<int> SocketsConnectedAsIs(int fd);
 // `waitMs`: a new connection to its address is sent `hello`, the opening
 // words of the server's protocol, and any reply is an answer (a refusal
 // too). Where the end has no address (a socket pair handed over), whether
-// the process that made the pair runs, not stopped. False for -1.
+// the process that made the pair runs: it does not where this process sees
+// it stopped or dead, and a maker it cannot see (outside its pid
+// namespace, or gone while what it started lives on) is not taken for one
+// that stopped. False for -1.
 bool ServerAnswers(int fd, const void* hello, size_t size, int waitMs);
 
 } // namespace platform

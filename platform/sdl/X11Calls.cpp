@@ -9,6 +9,7 @@
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <xcb/xcb.h>
 #endif
 
@@ -19,6 +20,8 @@ namespace {
 constexpr const char* kXlib = "libX11.so.6";
 // Loaded with libX11, which speaks through it.
 constexpr const char* kXcb = "libxcb.so.1";
+// Loaded by SDL's X11 driver for its displays.
+constexpr const char* kXrandr = "libXrandr.so.2";
 
 // SDL's connection and X window of an SDL window.
 struct XWindowRef {
@@ -239,6 +242,73 @@ std::optional<DesktopRect> XShownArea(SDL_Window* window)
     return area;
 }
 
+void XPutWindow(SDL_Window* window, const DesktopRect& area)
+{
+    const std::optional<XWindowRef> x = XOf(window);
+    if (!x || area.width <= 0 || area.height <= 0)
+        return;
+    const LoadedLibrary xlib(kXlib);
+    const auto put = xlib.Find<int(Display*, Window, int, int, unsigned, unsigned)>("XMoveResizeWindow");
+    const auto flush = xlib.Find<int(Display*)>("XFlush");
+    if (put && flush) {
+        put(x->display, x->window, area.x, area.y, unsigned(area.width), unsigned(area.height));
+        flush(x->display);
+    }
+}
+
+Display* XDisplayOf(SDL_Window* window)
+{
+    const std::optional<XWindowRef> x = XOf(window);
+    return x ? x->display : nullptr;
+}
+
+std::vector<DisplayArea> XMonitors(Display* display)
+{
+    std::vector<DisplayArea> monitors;
+    const LoadedLibrary xlib(kXlib), xrandr(kXrandr);
+    const auto get = xrandr.Find<XRRMonitorInfo*(Display*, Window, Bool, int*)>("XRRGetMonitors");
+    const auto release = xrandr.Find<void(XRRMonitorInfo*)>("XRRFreeMonitors");
+    const auto atom = xlib.Find<Atom(Display*, const char*, Bool)>("XInternAtom");
+    if (!display || !get || !release || !atom)
+        return monitors;
+    const Window root = DefaultRootWindow(display);
+    int count = 0;
+    XRRMonitorInfo* listed = get(display, root, True, &count);
+    if (!listed)
+        return monitors;
+    // The work area of the first desktop, as SDL reads it; the whole
+    // desktop where no window manager sets one.
+    const std::vector<long> work = ReadLongs(xlib, display, root, atom(display, "_NET_WORKAREA", False), 4);
+    for (int i = 0; i < count; ++i) {
+        const XRRMonitorInfo& m = listed[i];
+        if (m.width <= 0 || m.height <= 0)
+            continue;
+        DisplayArea area { { m.x, m.y, m.width, m.height }, { m.x, m.y, m.width, m.height } };
+        if (work.size() == 4) {
+            const long left = std::max<long>(m.x, work[0]), top = std::max<long>(m.y, work[1]);
+            const long right = std::min<long>(long(m.x) + m.width, work[0] + work[2]);
+            const long bottom = std::min<long>(long(m.y) + m.height, work[1] + work[3]);
+            area.workArea = right > left && bottom > top
+                                ? DesktopRect { int(left), int(top), int(right - left), int(bottom - top) }
+                                : DesktopRect {};
+        }
+        monitors.insert(m.primary ? monitors.begin() : monitors.end(), area);
+    }
+    release(listed);
+    return monitors;
+}
+
+bool XHoldsFullScreen(SDL_Window* window)
+{
+    const std::optional<XWindowRef> x = XOf(window);
+    if (!x)
+        return false;
+    const LoadedLibrary xlib(kXlib);
+    const auto atom = xlib.Find<Atom(Display*, const char*, Bool)>("XInternAtom");
+    return atom && Holds(ReadLongs(xlib, x->display, x->window, atom(x->display, "_NET_WM_STATE", False), 64),
+                         atom(x->display, "_NET_WM_STATE_FULLSCREEN", False));
+}
+
 WindowManagerSeen XFullScreenManager(SDL_Window* window)
 {
     const std::optional<XWindowRef> x = XOf(window);
@@ -303,12 +373,11 @@ void XAnnounceFullScreen(SDL_Window* window)
         "XChangeProperty");
     if (!atom || !change)
         return;
-    const Atom state = atom(x->display, "_NET_WM_STATE", False);
-    const Atom full = atom(x->display, "_NET_WM_STATE_FULLSCREEN", False);
-    if (Holds(ReadLongs(xlib, x->display, x->window, state, 64), full))
+    if (XHoldsFullScreen(window))
         return;
-    const long item = long(full);
-    change(x->display, x->window, state, XA_ATOM, 32, PropModeAppend, reinterpret_cast<const unsigned char*>(&item), 1);
+    const long item = long(atom(x->display, "_NET_WM_STATE_FULLSCREEN", False));
+    change(x->display, x->window, atom(x->display, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeAppend,
+           reinterpret_cast<const unsigned char*>(&item), 1);
 }
 
 void XPassByManager(SDL_Window* window)

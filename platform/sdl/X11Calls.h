@@ -9,6 +9,7 @@
 #include <SDL_syswm.h>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -40,6 +41,19 @@ void XMapAgain(SDL_Window* window);
 // Where the X server shows the window's client area on the screen; empty
 // where it is not shown (not mapped, or in a frame that is not).
 std::optional<DesktopRect> XShownArea(SDL_Window* window);
+// Puts the window at `area` over the window manager's head: for a window
+// that no window manager keeps (it passes them by, or none runs).
+void XPutWindow(SDL_Window* window, const DesktopRect& area);
+
+// The monitors as the X server has them now, the primary first, each with
+// its share of the desktop's work area (empty for a monitor that lies
+// outside it). SDL reads its displays once, as its driver starts, and
+// keeps them through a change of mode or place that its driver is not
+// told of. Empty where the server or the loaded libraries cannot tell
+// (no RandR 1.5).
+std::vector<DisplayArea> XMonitors(Display* display);
+// SDL's connection of an SDL window; null off X.
+Display* XDisplayOf(SDL_Window* window);
 
 // What the X window manager offers a full-screen window: there is none, it
 // has the desktop's full-screen state (_NET_WM_STATE_FULLSCREEN), or it has
@@ -51,6 +65,9 @@ struct WindowManagerSeen {
     unsigned long check = 0;
 };
 WindowManagerSeen XFullScreenManager(SDL_Window* window);
+// Whether the window's list of states, as the window manager keeps it,
+// holds the full-screen state.
+bool XHoldsFullScreen(SDL_Window* window);
 // Asks the window manager again for the full-screen state of the mapped
 // window, which it holds: out of it, then into it.
 void XAskFullScreenAgain(SDL_Window* window);

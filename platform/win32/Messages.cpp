@@ -171,6 +171,11 @@ void TranslateEvent(const WindowEvent& e)
     case WindowEvent::Close:
         Post(WM_CLOSE, 0, 0);
         break;
+    case WindowEvent::LeftFullScreen:
+        // The desktop's word that the window is to be a window again, as
+        // its window menu's Restore says it.
+        Post(WM_SYSCOMMAND, SC_RESTORE, 0);
+        break;
     }
 }
 

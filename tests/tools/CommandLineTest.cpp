@@ -85,9 +85,10 @@ TEST(ToolCommandLines, EachToolNamesWhatItRefuses)
         { "match3sim", "--seed 12x", "--seed 12x: the seed is a whole number" },
         { "match3sim", "--seed -1", "--seed -1: out of range, the seed is from 0 to 4294967295" },
         { "match3sim", "--seed 4294967296", "--seed 4294967296: out of range, the seed" },
-        { "match3sim", "--level abc", "--level abc: the level is a whole number from 1 to 2147483647" },
-        { "match3sim", "--level 0", "--level 0: out of range, the level is from 1 to 2147483647" },
-        { "match3sim", "--level 99999999999", "--level 99999999999: out of range, the level is from 1 to 2147483647" },
+        { "match3sim", "--level abc", "--level abc: the level is a whole number from 1 to 40" },
+        { "match3sim", "--level 0", "--level 0: out of range, the level is from 1 to 40" },
+        { "match3sim", "--level 41", "--level 41: out of range, the level is from 1 to 40" },
+        { "match3sim", "--level 99999999999", "--level 99999999999: out of range, the level is from 1 to 40" },
         { "match3sim", "--level 99999999999999999999", "--level 99999999999999999999: out of range" },
         { "match3sim", "--level -", "--level -: the level is a whole number" },
         { "match3sim", "--mode foo", "--mode foo: the mode is swap, group or chain" },
@@ -126,7 +127,8 @@ TEST(ToolCommandLines, Match3simGivesTheErrorOfALevelItCannotLoad)
         std::string says;
     } unloaded[] = {
         { "--data /nonexistent", "match3sim: level not loaded: cannot read /nonexistent/main.pak\n" },
-        { "--level 41", std::string("match3sim: level not loaded: no level041 in ") + KIVO_DATA_DIR + "/main.pak\n" },
+        // Without a data set there are no levels to check the number against.
+        { "--data /nonexistent --level 41", "match3sim: level not loaded: cannot read /nonexistent/main.pak\n" },
     };
     for (const auto& c : unloaded) {
         SCOPED_TRACE(c.args);
@@ -135,6 +137,28 @@ TEST(ToolCommandLines, Match3simGivesTheErrorOfALevelItCannotLoad)
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.says);
     }
+}
+
+// The levels are those the data set holds, as many as its setting
+// set_level_files says: the last is played, the one after it is refused.
+TEST(ToolCommandLines, Match3simTakesTheLevelsItsDataSetHolds)
+{
+    Outcome last = RunTool(Tool("match3sim"), "--level 40 --move-limit 1");
+    EXPECT_EQ(last.code, 1);
+    EXPECT_EQ(last.out.rfind("level 40 mode 1 seed 1: move limit\n", 0), 0u) << last.out;
+    EXPECT_EQ(last.err, "");
+
+    TempDir two;
+    two.Write("properties/gamesets.xml", "<Properties><Integer id=\"set_level_files\">2</Integer></Properties>");
+    ASSERT_EQ(RunTool(Tool("pakbuild"), "-C " + two.Path() + " " + two / "main.pak properties").code, 0);
+    Outcome second = RunTool(Tool("match3sim"), "--data " + two.Path() + " --level 2");
+    EXPECT_EQ(second.code, 1);
+    EXPECT_EQ(second.err, "match3sim: level not loaded: no level002 in " + two / "main.pak\n");
+    Outcome third = RunTool(Tool("match3sim"), "--level 3 --data " + two.Path());
+    EXPECT_EQ(third.code, 2);
+    EXPECT_EQ(third.out, "");
+    EXPECT_EQ(third.err.rfind("match3sim: --level 3: out of range, the level is from 1 to 2\nusage: match3sim ", 0), 0u)
+        << third.err;
 }
 
 TEST(ToolCommandLines, DatagenChecksItsSourceBeforeWriting)

@@ -5,7 +5,9 @@
 //   match3sim [--data DIR] [--level N] [--mode swap|group|chain] [--seed S]
 //             [--no-bonuses] [--moves] [--board] [--move-limit N]
 //
-// The exit code is 0 when the level was won, 1 otherwise, 2 on bad usage.
+// The levels are those the data set holds, from 1 to its setting
+// set_level_files. The exit code is 0 when the level was won, 1 otherwise,
+// 2 on bad usage.
 // A level that cannot be loaded prints only its error, on stderr, and exits
 // with 1.
 #include "tools/Usage.h"
@@ -62,6 +64,8 @@ int main(int argc, char** argv)
     std::string data = MATCH3SIM_DATA_DIR;
     match3sim::Options options;
     bool board = false;
+    // Checked once the data set, and so the number of its levels, is known.
+    std::string level;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool takesValue = arg == "--data" || arg == "--level" || arg == "--mode" || arg == "--seed" ||
@@ -73,7 +77,7 @@ int main(int argc, char** argv)
         if (arg == "--data")
             data = value;
         else if (arg == "--level")
-            wrong = ReadNumber(value, 1, INT_MAX, "the level", options.level);
+            level = value;
         else if (arg == "--mode") {
             options.mode = ParseMode(value.c_str());
             if (options.mode == 0)
@@ -92,6 +96,14 @@ int main(int argc, char** argv)
             return usage.Error((arg.size() > 1 && arg[0] == '-' ? "unknown option " : "unknown argument ") + arg);
         if (!wrong.empty())
             return usage.Error(arg + " " + value + ": " + wrong);
+    }
+    // A data set that cannot be read has no levels to check against; the
+    // run says why.
+    const int levels = level.empty() ? 0 : match3sim::LevelCount(data);
+    if (levels > 0) {
+        const std::string wrong = ReadNumber(level, 1, levels, "the level", options.level);
+        if (!wrong.empty())
+            return usage.Error("--level " + level + ": " + wrong);
     }
     match3sim::Result r = match3sim::PlayLevel(data, options);
     // A level that could not be loaded was never played: no result.

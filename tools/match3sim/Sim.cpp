@@ -1,10 +1,12 @@
 #include "tools/match3sim/Sim.h"
+#include "framework/app/AppFiles.h"
 #include "framework/app/TimeHooks.h"
 
 #include "framework/core/PakInterface.h"
 #include "framework/core/Paths.h"
 #include "framework/core/Random.h"
 #include "framework/core/Strings.h"
+#include "framework/resources/PropertiesParser.h"
 #include "game/match/BrickBase.h"
 #include "game/match/BrickHelper.h"
 #include "game/match/CellBase.h"
@@ -16,6 +18,7 @@
 #include "game/profiles/ProfileManager.h"
 #include "game/ui/Callback.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -54,6 +57,22 @@ private:
     std::string mFolder;
     std::string mPreviousFolder;
     ProfileManager* mManager;
+};
+
+// Of a properties file, keeps only the number of level files.
+class LevelFilesSetting : public Kivo::PropertiesTarget {
+public:
+    void SetString(const std::string&, const std::wstring&) override {}
+    void SetBoolean(const std::string&, bool) override {}
+    void SetInteger(const std::string& id, int value) override
+    {
+        if (id == "set_level_files")
+            levelFiles = value;
+    }
+    void SetDouble(const std::string&, double) override {}
+    void InsertStringList(const std::string&, const std::vector<std::wstring>&) override {}
+
+    int levelFiles = 1;
 };
 
 // As the game screen does, the level's end stops play.
@@ -201,6 +220,23 @@ Cell AimBonus(const GamePlayBase& play)
 }
 
 } // namespace
+
+int LevelCount(const std::string& dataFolder)
+{
+    PakInterface paks;
+    PakInterfaceBase* previousPaks = SetActivePakInterface(&paks);
+    LevelFilesSetting setting;
+    std::string gamesets;
+    const bool read = paks.AddPakFile(dataFolder + "/main.pak");
+    // As the game does, a file that fails part way keeps what came before.
+    if (read && Kivo::ReadWholeFile("properties/gamesets.xml", gamesets)) {
+        Kivo::Buffer buffer;
+        buffer.SetData(gamesets.data(), static_cast<int>(gamesets.size()));
+        Kivo::PropertiesParser(&setting).ParsePropertiesBuffer(buffer);
+    }
+    SetActivePakInterface(previousPaks);
+    return read ? std::max(1, setting.levelFiles) : 0;
+}
 
 Result PlayLevel(const std::string& dataFolder, const Options& options)
 {

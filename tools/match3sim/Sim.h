@@ -43,6 +43,11 @@ struct Result {
     std::vector<std::string> log;
 };
 
+// The number of levels the data set in the folder holds: as for the game,
+// its setting "set_level_files" (properties/gamesets.xml), at least 1; 0
+// when the folder's main.pak cannot be read.
+int LevelCount(const std::string& dataFolder);
+
 // The data set's folder holds main.pak. The run sets up and takes down its
 // own in-memory profile and archive.
 Result PlayLevel(const std::string& dataFolder, const Options& options);

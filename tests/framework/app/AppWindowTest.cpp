@@ -428,6 +428,48 @@ TEST_F(AppWindow, AltEnterSwitchesTheModeUnlessAModeIsForced)
     }
 }
 
+// The desktop takes the full-screen window out of full screen (a window
+// manager's key, a pager): the game follows into a window, as after
+// Alt+Enter, and Alt+Enter takes it back. A full-screen window brought back
+// from the task bar stays full screen, and so does the game where no window
+// fits the desktop.
+TEST_F(AppWindow, TheDesktopTakingFullScreenOffMakesTheGameWindowed)
+{
+    struct Case {
+        const char* name;
+        WindowEvent::Kind told;
+        bool forceFullscreen;
+        bool windowed;
+    };
+    for (const Case& c : { Case { "full screen taken off", WindowEvent::LeftFullScreen, false, true },
+                           Case { "restored from the task bar", WindowEvent::Restored, false, false },
+                           Case { "no window fits", WindowEvent::LeftFullScreen, true, false } }) {
+        SCOPED_TRACE(c.name);
+        InitApp();
+        app->loopRunning = true;
+        app->SwitchScreenMode(false);
+        ASSERT_TRUE(backend->windows.fullscreen);
+        app->forceFullscreen = c.forceFullscreen;
+        WindowEvent told;
+        told.kind = c.told;
+        Push(told);
+        Step(10);
+        EXPECT_EQ(app->windowed, c.windowed);
+        EXPECT_EQ(app->displayWindowed, c.windowed);
+        EXPECT_EQ(backend->windows.fullscreen, !c.windowed);
+        if (c.windowed) {
+            EXPECT_EQ(backend->windows.windowWidth, 800);
+            Send(WM_SYSKEYDOWN, VK_RETURN);
+            app->ProcessDeferredMessages(false);
+            EXPECT_FALSE(app->windowed);
+            EXPECT_TRUE(backend->windows.fullscreen);
+        }
+        app->widgetManager->RemoveWidget(widget.get());
+        app.reset();
+        platform::ResetWindows();
+    }
+}
+
 // Alt+Enter in a window on the second display opens full screen on that
 // display, whichever display is the primary; back in a window, the framed
 // window stands where it stood (the work area it is kept in is its own

@@ -24,7 +24,8 @@
 
 namespace {
 
-// What the window procedure heard: activations and left presses.
+// What the window procedure heard: activations, left presses and the
+// desktop's restore.
 std::vector<std::string> gHeard;
 
 LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -33,6 +34,8 @@ LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         gHeard.push_back(wParam ? "active" : "inactive");
     if (message == WM_LBUTTONDOWN)
         gHeard.push_back("down");
+    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_RESTORE)
+        gHeard.push_back("restore");
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -45,6 +48,8 @@ struct Seen {
     bool managed = false;
     bool unmanaged = false;
     bool listed = false;
+    // Its list of states holds the full-screen state.
+    bool full = false;
 
     bool Covers(int screenWidth, int screenHeight) const
     {
@@ -99,6 +104,18 @@ std::optional<Seen> SeenOf(Display* x)
     seen.unmanaged = attributes.override_redirect;
     seen.managed = sdltest::WindowHasProperty(x, id, "WM_STATE");
     seen.listed = Listed(x, id);
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(x, id, XInternAtom(x, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM, &type, &format, &n,
+                           &after, &data) == Success &&
+        data && format == 32) {
+        const auto* states = reinterpret_cast<const unsigned long*>(data);
+        seen.full = std::find(states, states + n, XInternAtom(x, "_NET_WM_STATE_FULLSCREEN", False)) != states + n;
+    }
+    if (data)
+        XFree(data);
     return seen;
 }
 
@@ -109,7 +126,7 @@ std::string Describe(Display* x)
                  : std::to_string(seen->x) + "," + std::to_string(seen->y) + " " + std::to_string(seen->width) + "x" +
                        std::to_string(seen->height) + (seen->managed ? " managed" : "") +
                        (seen->unmanaged ? " unmanaged" : "") + (seen->viewable ? "" : " not viewable") +
-                       (seen->listed ? " listed" : "");
+                       (seen->listed ? " listed" : "") + (seen->full ? " full" : "");
 }
 
 HWND OpenFullScreen()
@@ -207,17 +224,20 @@ TEST(SdlFullScreen, CoversTheScreenUnframedUnderEveryKindOfWindowManagerEarlyOrL
 // Full screen under a window manager that does not cover the screen with
 // it: one that keeps it framed though it lists the full-screen state (a
 // session's window manager still starting as the window is made), and one
-// without the state (twm). The window covers the screen all the same,
-// passing the window manager by, and is made anew once and no more. When
-// a window manager with the state replaces that one, the window becomes
-// one it manages, full screen: in its window list, covering the screen.
+// without the state (twm). Under twm the window covers the screen all the
+// same, passing it by; the other keeps it: the window is asked for again,
+// made anew once carrying the state before it is mapped, and left as that
+// window manager has it, managed. When a window manager with the state
+// replaces either, the window becomes one it manages, full screen: in its
+// window list, covering the screen.
 TEST(SdlFullScreen, CoversTheScreenWhereTheWindowManagerDoesNotAndIsManagedByOneThatReplacesIt)
 {
     struct Case {
         const char* manager;
         const char* replacement;
+        bool passedBy;
     };
-    for (const Case& c : { Case { KIVO_FRAMING_WINDOW_MANAGER, "openbox" }, Case { "twm", "openbox" } }) {
+    for (const Case& c : { Case { KIVO_FRAMING_WINDOW_MANAGER, "openbox", false }, Case { "twm", "openbox", true } }) {
         SCOPED_TRACE(c.manager);
         if (!sdltest::Installed(c.manager) || !sdltest::Installed(c.replacement))
             GTEST_SKIP() << c.manager << " or " << c.replacement
@@ -230,24 +250,104 @@ TEST(SdlFullScreen, CoversTheScreenWhereTheWindowManagerDoesNotAndIsManagedByOne
 
         HWND window = OpenFullScreen();
         ASSERT_NE(window, nullptr);
-        EXPECT_TRUE(sdltest::PumpUntil([&] {
-            const std::optional<Seen> seen = SeenOf(x);
-            return seen && seen->Covers(width, height) && seen->unmanaged;
-        })) << Describe(x);
-        // Once covering, it stays the window it is.
-        const Window covering = GameWindow();
+        const Window first = GameWindow();
+        if (c.passedBy) {
+            EXPECT_TRUE(sdltest::PumpUntil([&] {
+                const std::optional<Seen> seen = SeenOf(x);
+                return seen && seen->Covers(width, height) && seen->unmanaged;
+            })) << Describe(x);
+        } else {
+            EXPECT_TRUE(sdltest::PumpUntil([&] { return GameWindow() != first; })) << "not made anew";
+        }
+        // Once made anew, it stays the window it is, as it is.
+        const Window kept = GameWindow();
         sdltest::PumpUntil([] { return false; });
-        EXPECT_EQ(GameWindow(), covering) << "the window was made anew again";
-        EXPECT_TRUE(SeenOf(x) && SeenOf(x)->Covers(width, height)) << Describe(x);
+        EXPECT_EQ(GameWindow(), kept) << "the window was made anew again";
+        const std::optional<Seen> seen = SeenOf(x);
+        ASSERT_TRUE(seen) << "no window";
+        EXPECT_EQ(seen->unmanaged, c.passedBy) << Describe(x);
+        EXPECT_EQ(seen->managed, !c.passedBy) << Describe(x);
+        if (c.passedBy) {
+            EXPECT_TRUE(seen->Covers(width, height)) << Describe(x);
+        } else {
+            EXPECT_TRUE(seen->full) << Describe(x);
+        }
 
         ASSERT_TRUE(desktop.ReplaceManager(c.replacement));
         EXPECT_TRUE(sdltest::PumpUntil([&] {
-            const std::optional<Seen> seen = SeenOf(x);
-            return seen && seen->Covers(width, height) && seen->managed && !seen->unmanaged && seen->listed;
+            const std::optional<Seen> now = SeenOf(x);
+            return now && now->Covers(width, height) && now->managed && !now->unmanaged && now->listed;
         })) << Describe(x);
         DestroyWindow(window);
         XCloseDisplay(x);
     }
+}
+
+// The window manager takes the full-screen state off at the player's word
+// (a key of its own, a pager's request): the window stays the window it is,
+// managed and without the state, and the program hears the desktop's
+// restore; it was asked for again, and the player's window lost to a
+// window passing the window manager by. The program's own switch to a
+// window keeps that window, and its switch back covers the screen.
+TEST(SdlFullScreen, FollowsTheWindowManagerTakingFullScreenOff)
+{
+    if (!sdltest::Installed("openbox"))
+        GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+    sdltest::XDesktop desktop;
+    ASSERT_TRUE(desktop.Ready());
+    Display* x = XOpenDisplay(desktop.Display().c_str());
+    ASSERT_NE(x, nullptr);
+    const int width = DisplayWidth(x, DefaultScreen(x)), height = DisplayHeight(x, DefaultScreen(x));
+    const auto covered = [&] {
+        const std::optional<Seen> seen = SeenOf(x);
+        return seen && seen->Covers(width, height) && seen->managed && seen->full;
+    };
+    gHeard.clear();
+    HWND window = OpenFullScreen();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(sdltest::PumpUntil(covered)) << Describe(x);
+    // Seen holding the state for a while.
+    sdltest::PumpUntil([] { return false; });
+    const Window held = GameWindow();
+
+    // A pager's request: take the state away (source 2).
+    XEvent off {};
+    off.xclient.type = ClientMessage;
+    off.xclient.window = held;
+    off.xclient.message_type = XInternAtom(x, "_NET_WM_STATE", False);
+    off.xclient.format = 32;
+    off.xclient.data.l[0] = 0;
+    off.xclient.data.l[1] = long(XInternAtom(x, "_NET_WM_STATE_FULLSCREEN", False));
+    off.xclient.data.l[3] = 2;
+    XSendEvent(x, DefaultRootWindow(x), False, SubstructureNotifyMask | SubstructureRedirectMask, &off);
+    XSync(x, False);
+    EXPECT_TRUE(sdltest::PumpUntil([] { return std::count(gHeard.begin(), gHeard.end(), "restore") == 1; }))
+        << "the program did not hear the restore";
+    sdltest::PumpUntil([] { return false; });
+    std::optional<Seen> seen = SeenOf(x);
+    ASSERT_TRUE(seen) << "no window";
+    EXPECT_EQ(GameWindow(), held) << "made anew";
+    EXPECT_TRUE(seen->managed && !seen->unmanaged && !seen->full && seen->listed) << Describe(x);
+    EXPECT_EQ(std::count(gHeard.begin(), gHeard.end(), "restore"), 1);
+
+    // The program follows into a window, as its own switch makes one: the
+    // same window, framed, its client area inside the frame.
+    DestroyWindow(window);
+    constexpr DWORD kFramed = WS_POPUP | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    window = CreateWindowExA(0, "FullTest", "full", kFramed, 100, 80, 320, 200, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(window, SW_SHOWNORMAL);
+    EXPECT_TRUE(sdltest::PumpUntil([&] {
+        const std::optional<Seen> now = SeenOf(x);
+        return now && now->viewable && now->managed && !now->full && now->width < 320 && now->x > 100 && now->y > 80;
+    })) << Describe(x);
+    EXPECT_EQ(GameWindow(), held) << "made anew";
+
+    // And full screen again.
+    DestroyWindow(window);
+    window = OpenFullScreen();
+    EXPECT_TRUE(sdltest::PumpUntil(covered)) << Describe(x);
+    DestroyWindow(window);
+    XCloseDisplay(x);
 }
 
 } // namespace

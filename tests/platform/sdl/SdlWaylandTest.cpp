@@ -79,9 +79,10 @@ private:
 // further arguments, its stderr in runtime/stderr; `said` gets the reading
 // end of its pipe. `handOver`: it is handed a socket connected to weston
 // (WAYLAND_SOCKET), as a program that a compositor starts is, instead of
-// the socket's name.
+// the socket's name. `settings`: further environment variables.
 pid_t StartProbe(const Weston& weston, const testsupport::TempDir& runtime, const std::vector<std::string>& modes,
-                 int& said, std::vector<int> keep = {}, bool handOver = false)
+                 int& said, std::vector<int> keep = {}, bool handOver = false,
+                 const std::vector<std::string>& settings = {})
 {
     int pipe[2];
     if (pipe2(pipe, O_CLOEXEC) != 0)
@@ -99,7 +100,9 @@ pid_t StartProbe(const Weston& weston, const testsupport::TempDir& runtime, cons
         keep.push_back(handed);
         compositor = "WAYLAND_SOCKET=" + std::to_string(handed);
     }
-    Environment environment({ compositor, "SDL_VIDEODRIVER=wayland", "XDG_RUNTIME_DIR=" + runtime.Path() });
+    std::vector<std::string> variables { compositor, "SDL_VIDEODRIVER=wayland", "XDG_RUNTIME_DIR=" + runtime.Path() };
+    variables.insert(variables.end(), settings.begin(), settings.end());
+    Environment environment(variables);
     std::vector<std::string> argv { KIVO_LOST_DISPLAY_PROBE, std::to_string(pipe[1]) };
     argv.insert(argv.end(), modes.begin(), modes.end());
     const pid_t probe = Start(argv, environment, runtime / "stderr", keep);
@@ -321,6 +324,45 @@ TEST(SdlWayland, AStopSignalEndsAProgramDrawingForAStoppedCompositorAsAQuit)
     // weston goes on as it ends.
     ExpectAStopSignalToEndItWhileTheServerIsStopped(
         probe, said, runtime, [&] { weston.Stop(); }, [] {});
+}
+
+// A stop signal on a live compositor ends the run as a quit: the program
+// returns from main, code 0, with nothing on stderr, and the next run can
+// start. The end of the process released fontconfig while pango, which
+// libdecor draws the title bar with, still held its caches: fontconfig's
+// assertion aborted the process, windowed and full screen.
+TEST(SdlWayland, AStopSignalOnALiveCompositorEndsTheRunAsAQuit)
+{
+    if (!OnPath("Xvfb") || !OnPath("weston"))
+        GTEST_SKIP() << "Xvfb or weston is not installed";
+    for (const bool full : { false, true }) {
+        SCOPED_TRACE(full ? "full screen" : "windowed");
+        Weston weston;
+        ASSERT_TRUE(weston.Started()) << "weston did not start: " << weston.Log();
+        const testsupport::TempDir runtime;
+        int said = -1;
+        // Libraries loaded for the compositor (libdecor's plugin, pango)
+        // keep what they allocated until the process ends: the probe's end
+        // is looked at, not their leaks.
+        const pid_t probe = StartProbe(weston, runtime, full ? std::vector<std::string> { "full" }
+                                                             : std::vector<std::string> {},
+                                       said, {}, false, { "LSAN_OPTIONS=detect_leaks=0" });
+        ASSERT_GT(probe, 0);
+        const std::string up = Hear(said, full ? 'f' : 'r', std::chrono::seconds(60));
+        // Its title bar drawn, its frames on the screen.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        kill(probe, SIGTERM);
+        const int status = WaitForEnd(probe, std::chrono::seconds(30));
+        close(said);
+        const std::string errors = Contents(runtime / "stderr");
+
+        EXPECT_EQ(up, full ? "rf" : "r") << errors;
+        ASSERT_NE(status, -1) << "the probe is still running";
+        ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status) << ": " << errors;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << errors;
+        EXPECT_EQ(errors, "");
+        EXPECT_TRUE(GuardFree(runtime.Path()));
+    }
 }
 
 // The output's corners and middle as the Xvfb shows them.

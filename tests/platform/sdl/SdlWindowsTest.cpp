@@ -340,23 +340,33 @@ std::pair<bool, std::string> OpenWith(const char* videoDriver, const char* displ
 
 TEST(SdlWindows, ADriverThatShowsNothingServesOnlyRunsThatAskForIt)
 {
+    // `told`: what the line says besides that no display could be opened.
     struct Case {
         const char* name;
         const char* driver;
+        const char* display;
         bool opens;
+        const char* told;
     };
     const Case cases[] = {
-        { "no display, SDL left to choose", nullptr, false },
-        { "no display, X11 forced", "x11", false },
-        { "off-screen asked for by name", "offscreen", true },
-        { "dummy asked for by name", "dummy", true },
+        { "no display, SDL left to choose", nullptr, nullptr, false, "neither DISPLAY nor WAYLAND_DISPLAY" },
+        { "no display, X11 forced", "x11", nullptr, false, "x11" },
+        // A display that went away as the program started: it is named, not
+        // the last driver SDL tried.
+        { "a display that is gone", nullptr, ":4093", false, "\":4093\" (DISPLAY) could not be opened" },
+        { "off-screen asked for by name", "offscreen", nullptr, true, "" },
+        { "dummy asked for by name", "dummy", nullptr, true, "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto [opened, err] = OpenWith(c.driver, nullptr);
+        auto [opened, err] = OpenWith(c.driver, c.display);
         EXPECT_EQ(opened, c.opens) << err;
         if (!c.opens) {
             EXPECT_NE(err.find("No display could be opened"), std::string::npos) << err;
+            EXPECT_NE(err.find(c.told), std::string::npos) << err;
+            if (!c.driver) {
+                EXPECT_EQ(err.find("not available"), std::string::npos) << err;
+            }
             // Ours is the only line: no driver the user has no display for
             // (Wayland without WAYLAND_DISPLAY) gets to print its own.
             EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <optional>
+#include <sched.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -20,7 +21,9 @@
 namespace {
 
 // A listening socket at a local address (`abstract`: in Linux's abstract
-// namespace) or on a loopback TCP port of the system's choosing.
+// namespace) or at a TCP address (`host`, in the host's byte order) and
+// port (0: one of the system's choosing). It listens at nothing where the
+// address is taken.
 class Listener {
 public:
     explicit Listener(const std::string& abstract)
@@ -31,11 +34,12 @@ public:
         Listen(AF_UNIX, reinterpret_cast<sockaddr*>(&address),
                socklen_t(offsetof(sockaddr_un, sun_path) + 1 + abstract.size()));
     }
-    Listener()
+    explicit Listener(in_addr_t host, int port = 0)
     {
         sockaddr_in address {};
         address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_addr.s_addr = htonl(host);
+        address.sin_port = htons(uint16_t(port));
         Listen(AF_INET, reinterpret_cast<sockaddr*>(&address), sizeof address);
     }
     ~Listener()
@@ -69,13 +73,18 @@ public:
         close(taken);
     }
     int Port() const { return ntohs(reinterpret_cast<const sockaddr_in&>(address_).sin_port); }
+    bool Listening() const { return fd_ >= 0; }
 
 private:
     void Listen(int family, sockaddr* address, socklen_t size)
     {
         fd_ = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
         ASSERT_GE(fd_, 0);
-        ASSERT_EQ(bind(fd_, address, size), 0);
+        if (bind(fd_, address, size) != 0) {
+            close(fd_);
+            fd_ = -1;
+            return;
+        }
         ASSERT_EQ(listen(fd_, 8), 0);
         size_ = sizeof address_;
         ASSERT_EQ(getsockname(fd_, reinterpret_cast<sockaddr*>(&address_), &size_), 0);
@@ -109,24 +118,54 @@ TEST(Sockets, TheConnectionToTheXServerIsFoundByTheDisplaysName)
     ASSERT_GE(connection, 0);
     for (const char* name : { ":977", ":977.0", "unix:977", "unix/:977" }) {
         const DisplayName display(name);
-        EXPECT_EQ(platform::XServerSocket(), connection) << name;
-        EXPECT_EQ(platform::SocketsConnectedAsIs(platform::XServerSocket()), std::vector<int> { connection }) << name;
+        const int found = platform::SocketConnectedTo(platform::XServerAddresses());
+        EXPECT_EQ(found, connection) << name;
+        EXPECT_EQ(platform::SocketsConnectedAsIs(found), std::vector<int> { connection }) << name;
     }
-    for (const char* name : { ":978", "", "977", ":x", ":977x" }) {
+    {
+        const DisplayName display(":978");
+        EXPECT_EQ(platform::SocketConnectedTo(platform::XServerAddresses()), -1);
+    }
+    // Names Xlib does not read stand for no server.
+    for (const char* name : { "", "977", ":x", ":977x", ":-1", ":59536" }) {
         const DisplayName display(name);
-        EXPECT_EQ(platform::XServerSocket(), -1) << name;
+        EXPECT_TRUE(platform::XServerAddresses().empty()) << name;
     }
     close(connection);
+}
 
-    // A TCP display is the port of its number.
-    const Listener tcp;
-    if (tcp.Port() <= 6000 || tcp.Port() > 65535)
-        GTEST_SKIP() << "the system's port is below the X ports";
-    const int overTcp = tcp.Connect();
-    ASSERT_GE(overTcp, 0);
-    const DisplayName display("127.0.0.1:" + std::to_string(tcp.Port() - 6000));
-    EXPECT_EQ(platform::XServerSocket(), overTcp);
-    close(overTcp);
+// Two servers at the same port on two addresses of the loopback (Linux's
+// takes all of 127.0.0.0/8): the connection to the display's host is the
+// X server's, whichever the process opened first.
+TEST(Sockets, TheConnectionToATcpDisplayIsTheOneToItsHost)
+{
+    std::optional<Listener> host, other;
+    for (int attempt = 0; attempt < 20 && !(other && other->Listening()); ++attempt) {
+        other.reset();
+        host.emplace(INADDR_LOOPBACK);
+        ASSERT_TRUE(host->Listening());
+        if (host->Port() >= 6000)
+            other.emplace(INADDR_LOOPBACK + 1, host->Port());
+    }
+    if (!other || !other->Listening())
+        GTEST_SKIP() << "no port of the X displays was free on both 127.0.0.1 and 127.0.0.2";
+    const std::string number = std::to_string(host->Port() - 6000);
+
+    for (const bool hostFirst : { true, false }) {
+        const int first = (hostFirst ? *host : *other).Connect();
+        const int second = (hostFirst ? *other : *host).Connect();
+        ASSERT_GE(first, 0);
+        ASSERT_GE(second, 0);
+        const int toHost = hostFirst ? first : second;
+        for (const std::string name : { "127.0.0.1:", "tcp/127.0.0.1:" }) {
+            const DisplayName display(name + number + ".0");
+            const int found = platform::SocketConnectedTo(platform::XServerAddresses());
+            EXPECT_EQ(found, toHost) << name << (hostFirst ? ", opened first" : ", opened second");
+            EXPECT_EQ(platform::SocketsConnectedAsIs(found), std::vector<int> { toHost }) << name;
+        }
+        close(first);
+        close(second);
+    }
 }
 
 TEST(Sockets, AServerAnswersWhenItRepliesToANewConnection)
@@ -207,10 +246,63 @@ TEST(Sockets, AServerBehindASocketPairAnswersWhileItsMakerRuns)
     siginfo_t info {};
     waitid(P_PID, id_t(maker), &info, WSTOPPED);
     EXPECT_FALSE(platform::ServerAnswers(handed, hello, sizeof hello, 200));
+    // Dead, and not yet reaped: it says so as well.
     kill(maker, SIGKILL);
+    waitid(P_PID, id_t(maker), &info, WEXITED | WNOWAIT);
+    EXPECT_FALSE(platform::ServerAnswers(handed, hello, sizeof hello, 200));
+    // Gone: nothing tells of it. The pair outlives a maker that handed it
+    // on (a launcher that ended while the server it started runs), and a
+    // server that went shows as a connection that hung up.
     waitpid(maker, nullptr, 0);
+    EXPECT_TRUE(platform::ServerAnswers(handed, hello, sizeof hello, 200));
     close(handed);
     close(channel[0]);
+}
+
+// A program in a sandbox sees nothing of the compositor that made its
+// pair: the maker is outside its pid namespace, and its pid reads 0. Seen
+// from a process in a pid namespace of its own, a pair of the test's.
+TEST(Sockets, AServerBehindASocketPairAnswersWhereItsMakerCannotBeSeen)
+{
+    // What the process in the namespace found, as its exit code.
+    enum Found { kAnswers = 10, kDoesNotAnswer, kMakerSeen, kNoNamespace, kFailed };
+    const char hello[12] = {};
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        // Root may make a pid namespace; others in a user namespace of
+        // their own, where the system lets them. Its first process is the
+        // next child.
+        if (unshare(CLONE_NEWPID) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWPID) != 0)
+            _exit(kNoNamespace);
+        const pid_t inside = fork();
+        if (inside == 0) {
+            ucred maker {};
+            socklen_t length = sizeof maker;
+            if (getsockopt(pair[1], SOL_SOCKET, SO_PEERCRED, &maker, &length) != 0 || maker.pid != 0)
+                _exit(kMakerSeen);
+            _exit(platform::ServerAnswers(pair[1], hello, sizeof hello, 200) ? kAnswers : kDoesNotAnswer);
+        }
+        int status = 0;
+        if (inside < 0 || waitpid(inside, &status, 0) != inside || !WIFEXITED(status))
+            _exit(kFailed);
+        _exit(WEXITSTATUS(status));
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(pair[0]);
+    close(pair[1]);
+    ASSERT_TRUE(WIFEXITED(status));
+    switch (WEXITSTATUS(status)) {
+    case kNoNamespace:
+        GTEST_SKIP() << "this process may not make a pid namespace (unshare is not permitted)";
+    case kMakerSeen:
+        GTEST_SKIP() << "the pair's maker is seen from the new pid namespace: its pid does not read 0";
+    default:
+        EXPECT_EQ(WEXITSTATUS(status), kAnswers) << "answers " << kAnswers << ", does not " << kDoesNotAnswer;
+    }
 }
 
 } // namespace
