@@ -219,6 +219,7 @@ public:
         unmanaged_ = false;
         askedAgain_ = false;
         heldBy_ = 0;
+        unsettled_.reset();
 #if defined(SDL_VIDEO_DRIVER_X11)
         if (x11_ && fullscreen)
             PrepareFullScreen();
@@ -579,14 +580,20 @@ private:
     bool FullScreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
 
     // The frame the window manager says it gave the open window (through
-    // SDL): none while it is full screen, or before it was framed.
+    // SDL): none while it is full screen, or before it was framed, or while
+    // it is the one told as the window manager took it out of full screen
+    // (see FollowStateTakenOff).
     std::optional<FrameExtents> ToldFrame() const
     {
         int top = 0, left = 0, bottom = 0, right = 0;
-        if (Live() && !FullScreen() &&
-            SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 && (top || left || bottom || right))
-            return FrameExtents { left, top, right, bottom };
-        return {};
+        if (!Live() || FullScreen() || SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0 ||
+            !(top || left || bottom || right))
+            return {};
+        const FrameExtents told { left, top, right, bottom };
+        if (unsettled_ && told.left == unsettled_->left && told.top == unsettled_->top &&
+            told.right == unsettled_->right && told.bottom == unsettled_->bottom)
+            return {};
+        return told;
     }
 
     // Where the client area is on the desktop: the X server's word where
@@ -1121,9 +1128,17 @@ private:
             SDL_SetWindowFullscreen(window_, 0);
             StopIfHeld();
         }
-        WindowEvent left;
-        left.kind = WindowEvent::LeftFullScreen;
-        pending_.push_back(left);
+        // SDL lifts a full-screen window's size limits: the window manager
+        // framed the window it took out of full screen as one the player
+        // may resize (openbox with a grip), and frames it anew only as the
+        // program gives it its size. The program places and sizes it by
+        // the frame it had before.
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0)
+            unsettled_ = FrameExtents { left, top, right, bottom };
+        WindowEvent restored;
+        restored.kind = WindowEvent::LeftFullScreen;
+        pending_.push_back(restored);
         return true;
     }
 #endif
@@ -1571,8 +1586,10 @@ private:
     // the window elsewhere.
     static constexpr int kMostFrame = 64;
     // The frame the window manager gave the last framed window, or said it
-    // would give one; asked once.
+    // would give one; asked once. The frame told as the open window left
+    // full screen, not its own (see FollowStateTakenOff).
     FrameExtents frame_;
+    std::optional<FrameExtents> unsettled_;
     bool asked_ = false;
     // The X window manager's name, as the frame was asked.
     std::string manager_;

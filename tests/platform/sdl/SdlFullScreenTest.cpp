@@ -21,6 +21,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
 
 namespace {
 
@@ -330,17 +331,38 @@ TEST(SdlFullScreen, FollowsTheWindowManagerTakingFullScreenOff)
     EXPECT_TRUE(seen->managed && !seen->unmanaged && !seen->full && seen->listed) << Describe(x);
     EXPECT_EQ(std::count(gHeard.begin(), gHeard.end(), "restore"), 1);
 
-    // The program follows into a window, as its own switch makes one: the
-    // same window, framed, its client area inside the frame.
+    // The program follows into a window, as its own switch makes one (and
+    // moves it, as a first run does): the same window, framed, its client
+    // area inside the frame the window manager gives it. (openbox framed
+    // the window it took out of full screen with a grip to resize it with,
+    // SDL having lifted its size limits, and the window was sized by that
+    // frame.)
     DestroyWindow(window);
     constexpr DWORD kFramed = WS_POPUP | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    window = CreateWindowExA(0, "FullTest", "full", kFramed, 100, 80, 320, 200, nullptr, nullptr, nullptr, nullptr);
+    window = CreateWindowExA(0, "FullTest", "full", kFramed, 64, 64, 320, 200, nullptr, nullptr, nullptr, nullptr);
+    MoveWindow(window, 100, 80, 320, 200, FALSE);
     ShowWindow(window, SW_SHOWNORMAL);
     EXPECT_TRUE(sdltest::PumpUntil([&] {
         const std::optional<Seen> now = SeenOf(x);
         return now && now->viewable && now->managed && !now->full && now->width < 320 && now->x > 100 && now->y > 80;
     })) << Describe(x);
+    sdltest::PumpUntil([] { return false; });
     EXPECT_EQ(GameWindow(), held) << "made anew";
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(x, held, XInternAtom(x, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL, &type,
+                                 &format, &n, &after, &data),
+              Success);
+    ASSERT_TRUE(data && n == 4);
+    // Left, right, top, bottom.
+    const long* frame = reinterpret_cast<const long*>(data);
+    seen = SeenOf(x);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->width, 320 - frame[0] - frame[1]) << Describe(x);
+    EXPECT_EQ(seen->height, 200 - frame[2] - frame[3]) << Describe(x);
+    XFree(data);
 
     // And full screen again.
     DestroyWindow(window);
@@ -348,6 +370,64 @@ TEST(SdlFullScreen, FollowsTheWindowManagerTakingFullScreenOff)
     EXPECT_TRUE(sdltest::PumpUntil(covered)) << Describe(x);
     DestroyWindow(window);
     XCloseDisplay(x);
+}
+
+// The monitor under a full-screen window changes (its mode is set in the
+// desktop's settings, a monitor is docked or undocked; here the X server's
+// output is made to show a monitor of its left half, then its own again):
+// the window covers the monitor as it is now, the window it was. openbox
+// fits it to the monitor, and the program keeps it so, managed; where no
+// window manager runs, the program fits it itself. SDL is told nothing of
+// such a change and keeps the monitor's old size: the program took the
+// window openbox fitted for one that did not cover, and made it anew
+// passing openbox by, at the old size.
+TEST(SdlFullScreen, CoversItsMonitorAsItIsAfterAChange)
+{
+    for (const bool managed : { true, false }) {
+        SCOPED_TRACE(managed ? "openbox" : "no window manager");
+        if (!sdltest::Installed("openbox"))
+            GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+        sdltest::XDesktop desktop("openbox", !managed);
+        ASSERT_TRUE(desktop.Ready());
+        Display* x = XOpenDisplay(desktop.Display().c_str());
+        ASSERT_NE(x, nullptr);
+        const Window root = DefaultRootWindow(x);
+        const int width = DisplayWidth(x, DefaultScreen(x)), height = DisplayHeight(x, DefaultScreen(x));
+        const auto covering = [&](int w) {
+            return [&, w] {
+                const std::optional<Seen> seen = SeenOf(x);
+                return seen && seen->Covers(w, height) && !seen->unmanaged && seen->managed == managed;
+            };
+        };
+        HWND window = OpenFullScreen();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(sdltest::PumpUntil(covering(width))) << Describe(x);
+        const Window made = GameWindow();
+
+        XRRScreenResources* resources = XRRGetScreenResources(x, root);
+        ASSERT_TRUE(resources && resources->noutput > 0);
+        XRRMonitorInfo* half = XRRAllocateMonitor(x, 1);
+        half->name = XInternAtom(x, "left", False);
+        half->primary = True;
+        half->width = width / 2, half->height = height;
+        half->mwidth = 100, half->mheight = 100;
+        half->outputs[0] = resources->outputs[0];
+        XRRSetMonitor(x, root, half);
+        XSync(x, False);
+        EXPECT_TRUE(sdltest::PumpUntil(covering(width / 2))) << Describe(x);
+        // And it stays so.
+        sdltest::PumpUntil([] { return false; });
+        EXPECT_TRUE(covering(width / 2)()) << Describe(x);
+        EXPECT_EQ(GameWindow(), made) << "made anew";
+        XRRDeleteMonitor(x, root, half->name);
+        XSync(x, False);
+        EXPECT_TRUE(sdltest::PumpUntil(covering(width))) << Describe(x);
+        EXPECT_EQ(GameWindow(), made) << "made anew";
+        XFree(half);
+        XRRFreeScreenResources(resources);
+        DestroyWindow(window);
+        XCloseDisplay(x);
+    }
 }
 
 } // namespace
