@@ -55,6 +55,8 @@ struct FrameExtents {
     int top = 0;
     int right = 0;
     int bottom = 0;
+
+    bool operator==(const FrameExtents&) const = default;
 };
 
 // Where a frame of frameWidth x frameHeight lies in an output of outWidth x

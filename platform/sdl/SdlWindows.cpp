@@ -590,8 +590,7 @@ private:
             !(top || left || bottom || right))
             return {};
         const FrameExtents told { left, top, right, bottom };
-        if (unsettled_ && told.left == unsettled_->left && told.top == unsettled_->top &&
-            told.right == unsettled_->right && told.bottom == unsettled_->bottom)
+        if (told == unsettled_)
             return {};
         return told;
     }

@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xrandr.h>
@@ -69,24 +68,27 @@ Window GameWindow()
     return info.info.x11.window;
 }
 
-// Whether the window manager lists the X window `window` among the windows
-// it manages (_NET_CLIENT_LIST: its window list, the order it stacks them).
-bool Listed(Display* x, Window window)
+// The 32-bit items of the X window `window`'s property `name`; none where
+// it has none.
+std::vector<unsigned long> Items(Display* x, Window window, const char* name)
 {
     Atom type = 0;
     int format = 0;
     unsigned long n = 0, after = 0;
     unsigned char* data = nullptr;
-    bool listed = false;
-    if (XGetWindowProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_CLIENT_LIST", False), 0, 4096, False,
-                           XA_WINDOW, &type, &format, &n, &after, &data) == Success &&
-        data && format == 32) {
-        const auto* windows = reinterpret_cast<const unsigned long*>(data);
-        listed = std::find(windows, windows + n, window) != windows + n;
-    }
+    std::vector<unsigned long> items;
+    if (XGetWindowProperty(x, window, XInternAtom(x, name, False), 0, 4096, False, AnyPropertyType, &type, &format, &n,
+                           &after, &data) == Success &&
+        data && format == 32)
+        items.assign(reinterpret_cast<const unsigned long*>(data), reinterpret_cast<const unsigned long*>(data) + n);
     if (data)
         XFree(data);
-    return listed;
+    return items;
+}
+
+bool Holds(const std::vector<unsigned long>& items, unsigned long item)
+{
+    return std::find(items.begin(), items.end(), item) != items.end();
 }
 
 std::optional<Seen> SeenOf(Display* x)
@@ -104,19 +106,9 @@ std::optional<Seen> SeenOf(Display* x)
     seen.viewable = attributes.map_state == IsViewable;
     seen.unmanaged = attributes.override_redirect;
     seen.managed = sdltest::WindowHasProperty(x, id, "WM_STATE");
-    seen.listed = Listed(x, id);
-    Atom type = 0;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(x, id, XInternAtom(x, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM, &type, &format, &n,
-                           &after, &data) == Success &&
-        data && format == 32) {
-        const auto* states = reinterpret_cast<const unsigned long*>(data);
-        seen.full = std::find(states, states + n, XInternAtom(x, "_NET_WM_STATE_FULLSCREEN", False)) != states + n;
-    }
-    if (data)
-        XFree(data);
+    // The window manager's list of the windows it manages.
+    seen.listed = Holds(Items(x, DefaultRootWindow(x), "_NET_CLIENT_LIST"), id);
+    seen.full = Holds(Items(x, id, "_NET_WM_STATE"), XInternAtom(x, "_NET_WM_STATE_FULLSCREEN", False));
     return seen;
 }
 
@@ -348,21 +340,13 @@ TEST(SdlFullScreen, FollowsTheWindowManagerTakingFullScreenOff)
     })) << Describe(x);
     sdltest::PumpUntil([] { return false; });
     EXPECT_EQ(GameWindow(), held) << "made anew";
-    Atom type = 0;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    ASSERT_EQ(XGetWindowProperty(x, held, XInternAtom(x, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL, &type,
-                                 &format, &n, &after, &data),
-              Success);
-    ASSERT_TRUE(data && n == 4);
     // Left, right, top, bottom.
-    const long* frame = reinterpret_cast<const long*>(data);
+    const std::vector<unsigned long> frame = Items(x, held, "_NET_FRAME_EXTENTS");
+    ASSERT_EQ(frame.size(), 4u);
     seen = SeenOf(x);
     ASSERT_TRUE(seen);
-    EXPECT_EQ(seen->width, 320 - frame[0] - frame[1]) << Describe(x);
-    EXPECT_EQ(seen->height, 200 - frame[2] - frame[3]) << Describe(x);
-    XFree(data);
+    EXPECT_EQ(seen->width, long(320 - frame[0] - frame[1])) << Describe(x);
+    EXPECT_EQ(seen->height, long(200 - frame[2] - frame[3])) << Describe(x);
 
     // And full screen again.
     DestroyWindow(window);
