@@ -152,7 +152,6 @@ std::vector<SocketAddress> XServerAddresses()
     return addresses;
 }
 
-
 int SocketConnectedTo(const std::vector<SocketAddress>& addresses)
 {
     if (addresses.empty())
