@@ -26,8 +26,9 @@ struct WindowEvent {
         Restored,
         Moved,        // x, y: the window's new position on the desktop
         Close,
-        LeftFullScreen, // the desktop took the full-screen window out of full screen: it stays, a window
-
+        // The desktop took the full-screen window out of full screen (at the
+        // player's word to it): the window stays, an ordinary one.
+        LeftFullScreen,
     };
     Kind kind = MouseMove;
     int x = 0;
