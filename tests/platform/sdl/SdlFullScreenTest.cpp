@@ -132,6 +132,14 @@ HWND OpenFullScreen()
                            nullptr, nullptr);
 }
 
+// The program's switch to a window: a framed one, its frame at x, y and of
+// width x height, not shown yet (of the class OpenFullScreen registered).
+HWND OpenFramed(int x, int y, int width, int height)
+{
+    constexpr DWORD kFramed = WS_POPUP | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    return CreateWindowExA(0, "FullTest", "full", kFramed, x, y, width, height, nullptr, nullptr, nullptr, nullptr);
+}
+
 TEST(SdlFullScreen, CoversTheScreenUnframedUnderEveryKindOfWindowManagerEarlyOrLate)
 {
     struct Case {
@@ -197,8 +205,7 @@ TEST(SdlFullScreen, CoversTheScreenUnframedUnderEveryKindOfWindowManagerEarlyOrL
         // A window between: framed by the window manager, away from the
         // corner.
         DestroyWindow(window);
-        constexpr DWORD kFramed = WS_POPUP | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-        window = CreateWindowExA(0, "FullTest", "full", kFramed, 100, 80, 200, 150, nullptr, nullptr, nullptr, nullptr);
+        window = OpenFramed(100, 80, 200, 150);
         ShowWindow(window, SW_SHOWNORMAL);
         EXPECT_TRUE(sdltest::PumpUntil([&] {
             const std::optional<Seen> seen = SeenOf(x);
@@ -330,8 +337,7 @@ TEST(SdlFullScreen, FollowsTheWindowManagerTakingFullScreenOff)
     // SDL having lifted its size limits, and the window was sized by that
     // frame.)
     DestroyWindow(window);
-    constexpr DWORD kFramed = WS_POPUP | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    window = CreateWindowExA(0, "FullTest", "full", kFramed, 64, 64, 320, 200, nullptr, nullptr, nullptr, nullptr);
+    window = OpenFramed(64, 64, 320, 200);
     MoveWindow(window, 100, 80, 320, 200, FALSE);
     ShowWindow(window, SW_SHOWNORMAL);
     EXPECT_TRUE(sdltest::PumpUntil([&] {

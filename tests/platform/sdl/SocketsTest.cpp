@@ -33,6 +33,7 @@ public:
         abstract.copy(address.sun_path + 1, sizeof address.sun_path - 2);
         Listen(AF_UNIX, reinterpret_cast<sockaddr*>(&address),
                socklen_t(offsetof(sockaddr_un, sun_path) + 1 + abstract.size()));
+        EXPECT_TRUE(Listening()) << abstract;
     }
     explicit Listener(in_addr_t host, int port = 0)
     {
