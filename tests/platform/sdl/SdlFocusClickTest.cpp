@@ -93,7 +93,16 @@ void ClickOnceFromAnotherWindow(Display* x)
     Click(x, target.x, target.y);
     usleep(100000);
     sdltest::PumpUntil([] { return HeardLast("down"); });
-    EXPECT_EQ(gHeard, (std::vector<std::string> { "active", "down at 120,70" }));
+    // The click is heard whole, the focus and then the press. A window
+    // manager may move the focus away and back as it takes the click in
+    // (fluxbox on a busy machine, for longer than SDL waits to tell a loss
+    // it takes back): what it says after the click is heard as it comes,
+    // and leaves the window active.
+    ASSERT_GE(gHeard.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(gHeard.begin(), gHeard.begin() + 2),
+              (std::vector<std::string> { "active", "down at 120,70" }));
+    EXPECT_EQ(gHeard.back().rfind("down", 0) == 0 ? "active" : gHeard.back(), "active")
+        << ::testing::PrintToString(gHeard);
 
     DestroyWindow(window);
     XDestroyWindow(x, other);
