@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -34,23 +35,35 @@ int ParseMode(const char* text)
     return 0;
 }
 
+// Says what is wrong with `text` as a whole decimal number from `low` to
+// `high`, or from `low` up with no `high`: "" when nothing is.
+std::string WrongNumber(const std::string& text, long long low, std::optional<long long> high, const char* what)
+{
+    const size_t sign = !text.empty() && text[0] == '-';
+    const bool whole = text.size() > sign &&
+                       std::all_of(text.begin() + sign, text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const std::string range = "from " + std::to_string(low) + (high ? " to " + std::to_string(*high) : " up");
+    if (!whole)
+        return std::string(what) + " is a whole number " + range;
+    // Wider than every option: a number beyond it is out of a range with a
+    // high end, and of any range when it is negative.
+    long long n = 0;
+    const bool read = std::from_chars(text.data(), text.data() + text.size(), n).ec == std::errc();
+    if (read ? n < low || (high && n > *high) : sign || high)
+        return "out of range, " + std::string(what) + " is " + range;
+    return "";
+}
+
 // Reads `text`, a whole decimal number from `low` to `high`, into `out`;
 // otherwise says what is wrong with it: "" when nothing is.
 template <class T>
 std::string ReadNumber(const std::string& text, T low, T high, const char* what, T& out)
 {
-    const size_t sign = !text.empty() && text[0] == '-';
-    const bool whole = text.size() > sign &&
-                       std::all_of(text.begin() + sign, text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    const std::string range = std::to_string(low) + " to " + std::to_string(high);
-    if (!whole)
-        return std::string(what) + " is a whole number from " + range;
-    // Wider than every T: a number beyond it is out of range as well.
+    std::string wrong = WrongNumber(text, low, high, what);
     long long n = 0;
-    if (std::from_chars(text.data(), text.data() + text.size(), n).ec != std::errc() || n < low || n > high)
-        return "out of range, " + std::string(what) + " is from " + range;
-    out = static_cast<T>(n);
-    return "";
+    if (wrong.empty() && std::from_chars(text.data(), text.data() + text.size(), n).ec == std::errc())
+        out = static_cast<T>(n);
+    return wrong;
 }
 
 } // namespace
@@ -64,7 +77,8 @@ int main(int argc, char** argv)
     std::string data = MATCH3SIM_DATA_DIR;
     match3sim::Options options;
     bool board = false;
-    // Checked once the data set, and so the number of its levels, is known.
+    // The level's high end, the data set's last level, is checked once the
+    // data set is read.
     std::string level;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -76,9 +90,10 @@ int main(int argc, char** argv)
         std::string wrong;
         if (arg == "--data")
             data = value;
-        else if (arg == "--level")
+        else if (arg == "--level") {
             level = value;
-        else if (arg == "--mode") {
+            wrong = WrongNumber(value, 1, std::nullopt, "the level");
+        } else if (arg == "--mode") {
             options.mode = ParseMode(value.c_str());
             if (options.mode == 0)
                 wrong = "the mode is swap, group or chain (or 1, 2, 3)";
