@@ -7,19 +7,18 @@
 #include <cmath>
 #include <numbers>
 
-void DrawCentredText(Kivo::Graphics* g, const std::string& text, float x, float y, int shadow)
+void DrawCentredText(Kivo::Graphics* g, const std::string& text, float x, float y, int shadow, int alpha)
 {
     Kivo::Font* font = g->GetFont();
     if (!font)
         return;
     const int left = static_cast<int>(x) - font->StringWidth(text) / 2;
     const int base = static_cast<int>(y) + font->GetAscent() / 2;
-    const Kivo::Color colour = g->GetColor();
     if (shadow != 0) {
-        g->SetColorRGBA(0, 0, 0, colour.mAlpha);
+        g->SetColorRGBA(0, 0, 0, alpha);
         g->DrawString(text, left + shadow, base + shadow);
     }
-    g->SetColorRGBA(255, 255, 255, colour.mAlpha);
+    g->SetColorRGBA(255, 255, 255, alpha);
     g->DrawString(text, left, base);
 }
 
@@ -54,6 +53,6 @@ void GfxFlyText::draw(Kivo::Graphics* g)
     if (mScale != 1.0f)
         g->SetScale(mScale, mScale, mX, y);
     g->TranslateF(mX, y);
-    DrawCentredText(g, mText, 0, 0, mShadow ? 2 : 0);
+    DrawCentredText(g, mText, 0, 0, mShadow ? 2 : 0, 255);
     g->PopState();
 }

@@ -30,5 +30,7 @@ public:
 };
 
 // Draws `text` centred on (x, y) in the context's font, first in black
-// shifted by (shadow, shadow) when shadow is not 0, then in white.
-void DrawCentredText(Kivo::Graphics* g, const std::string& text, float x, float y, int shadow);
+// shifted by (shadow, shadow) when shadow is not 0, then in white, both with
+// `alpha`. The context's alpha scale applies to that alpha as to any colour
+// set, once.
+void DrawCentredText(Kivo::Graphics* g, const std::string& text, float x, float y, int shadow, int alpha);

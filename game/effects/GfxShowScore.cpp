@@ -29,9 +29,8 @@ void GfxShowScore::draw(Kivo::Graphics* g)
     const float y = static_cast<float>(mY) + mSink;
     g->PushState();
     g->SetFont(font);
-    g->SetColorRGBA(255, 255, 255, alpha);
-    DrawCentredText(g, mScoreText, x, y, 2);
+    DrawCentredText(g, mScoreText, x, y, 2, alpha);
     g->SetScale(0.8f, 0.8f, x, y - 20);
-    DrawCentredText(g, mLabel, x, y - 20, 2);
+    DrawCentredText(g, mLabel, x, y - 20, 2, alpha);
     g->PopState();
 }

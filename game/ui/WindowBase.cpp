@@ -200,10 +200,12 @@ void WindowBase::DrawShade(Kivo::Graphics* g)
     Kivo::WidgetHost* app = Kivo::GetWidgetHost();
     const int w = app ? app->GetWidth() : 800;
     const int h = app ? app->GetHeight() : 600;
-    const Kivo::Color saved = g->GetColor();
+    // The saved state gives the colour back as it was; setting it again
+    // would take the alpha scale a second time.
+    g->PushState();
     g->SetColorRGBA(0, 0, 0, 80);
     g->FillRect(-3 * w, -3 * h, 6 * w, 6 * h);
-    g->SetColor(saved);
+    g->PopState();
 }
 
 bool IsWidgetShown(Kivo::Widget* widget)

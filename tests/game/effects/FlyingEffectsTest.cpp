@@ -235,4 +235,27 @@ TEST_F(FlyingEffectsTest, FlyTextRisesAndFadesOverTwoSeconds)
     EXPECT_LT(screen.mDraws[2].mY, 300 - 20 + 1);
 }
 
+// At progress 0.05 the alpha scale is 2 sin(0.05 pi) = 0.313: black and white
+// are set at 255 under it (79), and the font's glyph colours take it once
+// more (24), whatever colour the context came with.
+TEST_F(FlyingEffectsTest, FlyTextFadesThroughTheContextsAlphaScale)
+{
+    GfxFlyText text("AB", 200, 300, GetFontById("FONT_BOARD"));
+    ASSERT_TRUE(text.start());
+    for (int i = 0; i < 10; ++i)
+        text.update(1.0f);
+    ASSERT_NEAR(text.mProgress.mCurrent, 0.05f, 1e-5f);
+    Kivo::Graphics g(&screen);
+    g.SetColorRGBA(10, 20, 30, 100);
+    text.draw(&g);
+    ASSERT_EQ(screen.mDraws.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        const Kivo::Color& c = screen.mDraws[i].mColor;
+        const int shade = i < 2 ? 0 : 255; // shadow glyphs first
+        EXPECT_EQ(c.mAlpha, 24) << i;
+        EXPECT_EQ(c.mRed, shade) << i;
+        EXPECT_EQ(c.mBlue, shade) << i;
+    }
+}
+
 } // namespace

@@ -293,6 +293,21 @@ TEST_F(WindowTest, ShadeDimsTheWholeScreenWhereverTheWindowIs)
     EXPECT_EQ(screen.mOps[0].mColor.mRed, 0);
 }
 
+// Under a window effect's fade the shade fades with the window, and the
+// colour the window's background is drawn with afterwards is as it was.
+TEST_F(WindowTest, ShadeUnderAFadeLeavesTheColourAsItWas)
+{
+    RecordingImage screen(800, 600);
+    Kivo::Graphics g(&screen);
+    g.SetColorRGBA(255, 255, 255, 255);
+    g.SetAlphaScale(0.5f);
+    WindowBase::DrawShade(&g);
+    ASSERT_EQ(screen.mOps.size(), 1u);
+    EXPECT_EQ(screen.mOps[0].mColor.mAlpha, 40);
+    EXPECT_EQ(g.GetColor().mAlpha, 127);
+    EXPECT_EQ(g.GetColor().mRed, 255);
+}
+
 TEST_F(WindowTest, DelayWindowIsAnInvisibleWindowOverEverything)
 {
     app.mAccelerated = true;
