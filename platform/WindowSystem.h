@@ -26,9 +26,12 @@ struct WindowEvent {
         Restored,
         Moved,        // x, y: the window's new position on the desktop
         Close,
-        // The desktop took the full-screen window out of full screen (at the
-        // player's word to it): the window stays, an ordinary one.
+        // The desktop took the full-screen window out of full screen, or
+        // put the window full screen, at the player's word to it. Nothing
+        // more changes until the program opens the window again in the mode
+        // it decides on (see Open).
         LeftFullScreen,
+        EnteredFullScreen,
     };
     Kind kind = MouseMove;
     int x = 0;

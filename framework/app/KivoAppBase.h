@@ -194,6 +194,7 @@ public:
     virtual void SwitchScreenMode(bool wantWindowed, bool is3D, bool force = false);
     virtual void SwitchScreenMode(bool wantWindowed);
     virtual void SwitchScreenMode();
+    void FollowDesktopScreenMode(bool toWindowed);
     virtual void SetAlphaDisabled(bool disabled);
 
     virtual Dialog* DoDialog(int id, bool isModal, const std::string& header, const std::string& lines,

@@ -247,6 +247,20 @@ void KivoAppBase::SwitchScreenMode(bool wantWindowed, bool is3D, bool force)
         soundManager->SetCooperativeWindow(hwnd, windowed);
 }
 
+// The desktop took the window out of full screen (`toWindowed`) or put it
+// there. The game follows where Alt+Enter would switch, through the same
+// switch; where it holds itself in one mode (no window fits the desktop,
+// full screen failed, a demo plays), or the desktop's word came after the
+// game's own switch, the window is put back in the game's mode. Either way
+// the window, the display and the game's own mode agree again.
+void KivoAppBase::FollowDesktopScreenMode(bool toWindowed)
+{
+    if (!forceFullscreen && !forceWindowed && !demoPlaying)
+        SwitchScreenMode(toWindowed);
+    if (displayWindowed != toWindowed)
+        SwitchScreenMode();
+}
+
 void KivoAppBase::SwitchScreenMode(bool wantWindowed)
 {
     SwitchScreenMode(wantWindowed, Is3DAccelerated(), false);
@@ -381,10 +395,10 @@ LRESULT KivoAppBase::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         } else if ((wParam & 0xFFF0) == SC_SCREENSAVE) {
             if (!loadingHandedOver || !displayWindowed)
                 return 0;
-        } else if ((wParam & 0xFFF0) == SC_RESTORE && window == hwnd && !displayWindowed && !popupActive) {
-            // The desktop took full screen off at the player's word: the
-            // switch to a window follows between updates (see
-            // DispatchDeferred).
+        } else if (((wParam & 0xFFF0) == SC_RESTORE || (wParam & 0xFFF0) == SC_MAXIMIZE) && window == hwnd) {
+            // The desktop took the window out of full screen or put it
+            // there, at the player's word: the game decides between updates
+            // (see FollowDesktopScreenMode), also after a message box.
             return QueueMessage(window, message, wParam, lParam);
         }
         return DefWindowProcA(window, message, wParam, lParam);
@@ -557,10 +571,9 @@ void KivoAppBase::DispatchDeferred(const MSG& msg)
         break;
     }
     case WM_SYSCOMMAND:
-        // The desktop's restore of the full-screen window, the one command
-        // queued: the game is windowed, as after Alt+Enter.
-        if (msg.hwnd == hwnd && !shutdown && !windowed)
-            SwitchScreenMode(true);
+        // The desktop's restore or maximise, the only commands queued.
+        if (msg.hwnd == hwnd && !shutdown)
+            FollowDesktopScreenMode((msg.wParam & 0xFFF0) == SC_RESTORE);
         break;
     case WM_SYSCOLORCHANGE:
     case WM_DISPLAYCHANGE:

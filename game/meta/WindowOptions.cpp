@@ -57,7 +57,8 @@ WindowOptions::WindowOptions()
     AddWidget(mCloseButton);
 
     if (Kivo::KivoAppBase* app = Kivo::gKivoApp) {
-        mFullscreenBox->SetChecked(!app->IsWindowed(), false);
+        mShownWindowed = app->IsWindowed();
+        mFullscreenBox->SetChecked(!mShownWindowed, false);
         mMusicSlider->SetValue(app->GetMusicVolume());
         mSoundSlider->SetValue(app->GetSfxVolume());
         if (mVoiceBoxShown)
@@ -73,6 +74,20 @@ WindowOptions::~WindowOptions()
     RemoveAllWidgets(true, false);
     if (!mVoiceBoxShown)
         delete mVoiceBox;
+}
+
+// The screen mode can change while the window is open (Alt+Enter, or the
+// desktop putting the game into full screen or out of it): the box follows,
+// so that closing keeps the mode the player last chose, wherever they chose
+// it.
+void WindowOptions::Update()
+{
+    WindowBase::Update();
+    Kivo::KivoAppBase* app = Kivo::gKivoApp;
+    if (app && app->IsWindowed() != mShownWindowed) {
+        mShownWindowed = app->IsWindowed();
+        mFullscreenBox->SetChecked(!mShownWindowed, false);
+    }
 }
 
 void WindowOptions::SliderVal(int id, double value)

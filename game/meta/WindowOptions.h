@@ -34,6 +34,7 @@ public:
     WindowOptions();
     ~WindowOptions() override;
 
+    void Update() override;
     void Draw(Kivo::Graphics* g) override;
     void KeyDown(int key) override;
     void ButtonDepress(int id) override;
@@ -52,6 +53,8 @@ private:
     // Answers 0 and applies the chosen screen mode.
     void Close();
 
+    // The application's screen mode as the full-screen box last showed it.
+    bool mShownWindowed = false;
     bool mTextsFetched = false;
     std::string mMusicLabel;
     std::string mSoundLabel;

@@ -171,8 +171,15 @@ public:
         // and left), and weston 10 moves no shown window on request and
         // chooses the output of a full-screen window itself, but each places
         // a new window where it is asked: an X window going into or out of
-        // full screen is made anew at its place, or on its display.
-        const bool anew = window_ && x11_ && fullscreen != FullScreen();
+        // full screen is made anew at its place, or on its display. Into or
+        // out of full screen as the desktop has the window now: one that the
+        // desktop put into the mode asked for stays the same window.
+        const bool anew = window_ && x11_ && fullscreen != desktopSays_.value_or(FullScreen());
+        desktopSays_.reset();
+        keptBy_ = fittedBy_ = 0;
+        // The full-screen state is asked of the window manager: a new window
+        // asks for it, the same window for a change.
+        stateAsked_ = fullscreen != (window_ && !anew && FullScreen());
         if (anew) {
             closed_ = true;
             Destroy();
@@ -209,8 +216,10 @@ public:
         waylandDisplay_ = WaylandDisplayOf(window_);
 #if defined(SDL_VIDEO_DRIVER_X11)
         HandleExitOf(window_);
-        if (x11_ && !xDisplay_)
+        if (x11_ && !xDisplay_) {
             xDisplay_ = XDisplayOf(window_);
+            xMonitors_ = XHasMonitors(xDisplay_);
+        }
 #endif
         xWindow_ = XWindowOf(window_);
         SdlWindowRenderer(window_);
@@ -218,7 +227,6 @@ public:
             SetIcon(icon_.data(), iconWidth_, iconHeight_);
         unmanaged_ = false;
         askedAgain_ = false;
-        heldBy_ = 0;
         unsettled_.reset();
 #if defined(SDL_VIDEO_DRIVER_X11)
         if (x11_ && fullscreen)
@@ -327,7 +335,7 @@ public:
         if (closed_)
             Destroy();
         MapAgain();
-        KeepCovering();
+        LookAtDesktop();
         if (!pending_.empty()) {
             e = pending_.front();
             pending_.pop_front();
@@ -522,8 +530,8 @@ private:
     void ShowSdlWindow()
     {
         // A window manager has a second to show it as asked (see
-        // KeepCovering).
-        lastCovered_ = SDL_GetTicks();
+        // LookAtDesktop).
+        lastLooked_ = SDL_GetTicks();
         showing_ = ++shows_;
         SDL_ShowWindow(window_);
         showing_ = 0;
@@ -581,8 +589,8 @@ private:
 
     // The frame the window manager says it gave the open window (through
     // SDL): none while it is full screen, or before it was framed, or while
-    // it is the one told as the window manager took it out of full screen
-    // (see FollowStateTakenOff).
+    // it is the one told as it left the full screen the desktop took off
+    // (see Reopen).
     std::optional<FrameExtents> ToldFrame() const
     {
         int top = 0, left = 0, bottom = 0, right = 0;
@@ -667,6 +675,15 @@ private:
             if (wasFullscreen) {
                 SDL_SetWindowFullscreen(window_, 0);
                 SDL_SetWindowBordered(window_, SDL_TRUE);
+                // Only an X window the desktop took out of full screen stays
+                // the same window (see Open). SDL lifted its size limits
+                // while it was full screen: the window manager framed it as
+                // one the player may resize (openbox with a grip), and
+                // frames it anew only as it is given its size. It is placed
+                // and sized by the frame it had before.
+                int top = 0, left = 0, bottom = 0, right = 0;
+                if (x11_ && SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0)
+                    unsettled_ = FrameExtents { left, top, right, bottom };
             }
             if (flags & SDL_WINDOW_MAXIMIZED)
                 SDL_RestoreWindow(window_);
@@ -739,7 +756,7 @@ private:
         if (again || displays_.empty()) {
             displays_.clear();
 #if defined(SDL_VIDEO_DRIVER_X11)
-            if (xDisplay_ && !gone_ && !ConnectionFailed())
+            if (xDisplay_ && xMonitors_ && !gone_ && !ConnectionFailed())
                 displays_ = XMonitors(xDisplay_);
 #endif
             const int listed = displays_.empty() ? SDL_GetNumVideoDisplays() : 0;
@@ -883,7 +900,10 @@ private:
     // every wait for it fails, wherever the main thread is, and the loss
     // ends the run as a close ends it. A server that answers is never cut:
     // the main thread acts on the signal in its own time, however long the
-    // close takes (saves on a slow disk). wl_display_get_error
+    // close takes (saves on a slow disk). One that cannot be asked (behind
+    // a socket pair whose maker this process does not see) is cut once the
+    // signal has waited eight seconds: a close has had that long, and a
+    // stopped server holds the run no longer. wl_display_get_error
     // takes the display's lock, so it is safe beside the main thread. The
     // thread ends with this object, before SDL's connection goes; an end of
     // the process without it takes the thread along.
@@ -909,10 +929,13 @@ private:
             };
             // The server is asked once a second while the signal waits.
             const uint64_t stopping = StopSignal() != 0;
-            if (since(stopped, stopping, stopSince) >= std::chrono::seconds(1) && stopping && !cut_ &&
+            const auto waited = since(stopped, stopping, stopSince);
+            if (waited >= std::chrono::seconds(1) && stopping && !cut_ &&
                 now - askedSince >= std::chrono::seconds(1)) {
                 askedSince = now;
-                if (!ServerAnswers())
+                const ServerAnswer answer = AskServer();
+                if (answer == ServerAnswer::kSilent ||
+                    (answer == ServerAnswer::kCannotBeAsked && waited >= std::chrono::seconds(8)))
                     CutForStop();
             }
             const uint64_t in = waitingIn_;
@@ -947,30 +970,31 @@ private:
         return { own, connection_.load(), SocketConnectedTo(xServer_) };
     }
 
-    // Whether the display server answers a connection of the watchdog's
-    // own within a second (see ServerAnswers in Sockets.h): the opening of
+    // What the display server says to a connection of the watchdog's own
+    // within a second (see AskServer in Sockets.h): the opening of
     // an X connection (byte order, protocol 11.0, no authorisation; a
     // server answers a refusal too), or a Wayland sync on the display
     // object (object 1, request 0 of 12 bytes, into the new object 2).
-    bool ServerAnswers() const
+    ServerAnswer AskServer() const
     {
         static constexpr unsigned char kXHello[12] = { 'l', 0, 11, 0 };
         static constexpr uint32_t kWaylandHello[3] = { 1, 12 << 16, 2 };
         for (const int server : ServerSockets())
             if (server >= 0)
-                return wayland_ ? platform::ServerAnswers(server, kWaylandHello, sizeof kWaylandHello, 1000)
-                                : platform::ServerAnswers(server, kXHello, sizeof kXHello, 1000);
-        return false;
+                return wayland_ ? platform::AskServer(server, kWaylandHello, sizeof kWaylandHello, 1000)
+                                : platform::AskServer(server, kXHello, sizeof kXHello, 1000);
+        return ServerAnswer::kSilent;
     }
 
     // A stop signal waited in vain for a display server that does not
-    // answer (see Watch): every connection of the process to the server is
-    // shut down under its library, as a server that went shuts it. The main
-    // thread's wait fails where it is, and the loss, told to the window
-    // system as cut for the stop, ends the run as a close. The connections
-    // are found by where they are connected, so that one SDL has not told
-    // of yet (before its first window) is cut too, and a library's own
-    // beside one handed over to the process. Runs on the watchdog, once.
+    // answer or cannot be asked (see Watch): every connection of the
+    // process to the server is shut down under its library, as a server
+    // that went shuts it. The main thread's wait fails where it is, and the
+    // loss, told to the window system as cut for the stop, ends the run as
+    // a close. The connections are found by where they are connected, so
+    // that one SDL has not told of yet (before its first window) is cut
+    // too, and a library's own beside one handed over to the process. Runs
+    // on the watchdog, once.
     void CutForStop()
     {
         if (cut_.exchange(true))
@@ -1029,11 +1053,9 @@ private:
 
     // Full screen is what the player sees, not what was asked: a shown
     // full-screen X window is looked at once a second, against its monitor
-    // as it is now (its mode or place may have changed under SDL), and the
-    // desktop's word is followed where it has one:
-    // - A window manager that held the window's full-screen state took it
-    //   off (at the player's word): the window stays as it has it (see
-    //   FollowStateTakenOff).
+    // as it is now (its mode or place may have changed under SDL), unless
+    // the desktop took it out of full screen and the program has yet to
+    // decide (see WatchDesktopState):
     // - A window that no window manager keeps (none runs, or it passes one
     //   by) is put over its monitor.
     // - A window manager without the full-screen state took the window over
@@ -1050,14 +1072,10 @@ private:
     void KeepCovering()
     {
 #if defined(SDL_VIDEO_DRIVER_X11)
-        if (!x11_ || !shown_ || !Live() || !FullScreen())
+        if (!FullScreen() || desktopSays_)
             return;
-        const Uint32 now = SDL_GetTicks();
-        if (now - lastCovered_ < 1000)
-            return;
-        lastCovered_ = now;
         const std::optional<DesktopRect> area = XShownArea(window_);
-        if (!area || (!unmanaged_ && FollowStateTakenOff()))
+        if (!area)
             return;
         const DesktopRect display = ReadDisplays(true)[size_t(DisplayIndex())].bounds;
         const bool covers = area->x == display.x && area->y == display.y && area->width == display.width &&
@@ -1066,6 +1084,7 @@ private:
         // trips): not for a managed window that covers its display.
         if (covers && !unmanaged_) {
             askedAgain_ = false;
+            fittedBy_ = keptBy_;
             return;
         }
         const WindowManagerSeen manager = XFullScreenManager(window_);
@@ -1075,6 +1094,19 @@ private:
             return;
         }
         if (!unmanaged_ && manager.kind == FullScreenManager::WithState) {
+            if (manager.check == fittedBy_ && XHoldsFullScreen(window_)) {
+                // Fitted to its monitor by this window manager, and kept
+                // full screen, but not fitted to the monitor as it is now
+                // (fluxbox after a change of mode): a window manager fits a
+                // window as it puts it into full screen. Out of it, the
+                // window has its size from before; for one made full screen
+                // that is the monitor's, and fluxbox, finding the size it
+                // fits to unchanged, leaves the client area where its title
+                // bar was: the window is given another size in between.
+                XAskFullScreenAgain(window_, DesktopRect { display.x, display.y, display.width / 2,
+                                                           display.height / 2 });
+                return;
+            }
             if (!askedAgain_) {
                 askedAgain_ = true;
                 XAskFullScreenAgain(window_);
@@ -1097,50 +1129,58 @@ private:
 #endif
     }
 
-#if defined(SDL_VIDEO_DRIVER_X11)
-    // The window manager that held the window's full-screen state took it
-    // off: i3's $mod+f, a pager's or a key binding's request, at the
-    // player's word. The window stays the window it is, where that window
-    // manager put it: SDL is told it is no longer full screen (the state is
-    // gone already), and the program hears of a window the desktop
-    // restored, as after its own switch to a window. A window manager that
-    // replaced the one that held it has said nothing of the kind. True
-    // where it was followed; one round trip while the state holds.
-    bool FollowStateTakenOff()
+    // A shown X window is looked at once a second: the desktop's word on
+    // full screen first, then whether a full-screen one covers its monitor.
+    void LookAtDesktop()
     {
-        if (XHoldsFullScreen(window_)) {
-            if (!heldBy_)
-                if (const WindowManagerSeen manager = XFullScreenManager(window_);
-                    manager.kind == FullScreenManager::WithState)
-                    heldBy_ = manager.check;
-            return false;
-        }
-        if (!heldBy_)
-            return false;
-        const WindowManagerSeen manager = XFullScreenManager(window_);
-        const bool same = manager.kind == FullScreenManager::WithState && manager.check == heldBy_;
-        heldBy_ = 0;
-        if (!same)
-            return false;
-        {
-            const Waiting waiting(*this);
-            SDL_SetWindowFullscreen(window_, 0);
-            StopIfHeld();
-        }
-        // SDL lifts a full-screen window's size limits: the window manager
-        // framed the window it took out of full screen as one the player
-        // may resize (openbox with a grip), and frames it anew only as the
-        // program gives it its size. The program places and sizes it by
-        // the frame it had before.
-        int top = 0, left = 0, bottom = 0, right = 0;
-        if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0)
-            unsettled_ = FrameExtents { left, top, right, bottom };
-        WindowEvent restored;
-        restored.kind = WindowEvent::LeftFullScreen;
-        pending_.push_back(restored);
-        return true;
-    }
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (!x11_ || !shown_ || !Live())
+            return;
+        const Uint32 now = SDL_GetTicks();
+        if (now - lastLooked_ < 1000)
+            return;
+        lastLooked_ = now;
+        WatchDesktopState();
+        KeepCovering();
 #endif
+    }
+
+    // The desktop's word on full screen: a window manager with the
+    // desktop's full-screen state that takes the window out of it or puts it
+    // there, at the player's word (i3's $mod+f, a pager's request), is heard
+    // once a second and told to the program, which decides (see Open):
+    // nothing changes here. Where the window asked for a state as it was
+    // opened, a change counts only after the window was seen in it (a
+    // window manager carries a request out in its own time); and only from
+    // the window manager that kept it so: one that replaced it and adopted
+    // the window otherwise has said nothing of the player's (see
+    // KeepCovering). One round trip a second while no window manager runs,
+    // a few where one does.
+    void WatchDesktopState()
+    {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (unmanaged_ || desktopSays_)
+            return;
+        const bool asked = FullScreen();
+        const bool holds = XHoldsFullScreen(window_);
+        const WindowManagerSeen manager = XFullScreenManager(window_);
+        if (manager.kind != FullScreenManager::WithState) {
+            keptBy_ = 0;
+            return;
+        }
+        if (holds == asked) {
+            keptBy_ = manager.check;
+            stateAsked_ = false;
+            return;
+        }
+        if (stateAsked_ || (keptBy_ && manager.check != keptBy_))
+            return;
+        desktopSays_ = holds;
+        WindowEvent told;
+        told.kind = holds ? WindowEvent::EnteredFullScreen : WindowEvent::LeftFullScreen;
+        pending_.push_back(told);
+#endif
+    }
 
     // Xlib calls its I/O error handler when the connection to the X server
     // fails, and then its exit handler, whose default ends the process
@@ -1528,17 +1568,19 @@ private:
     // The window is asked to be mapped again (see MapAgain), when last.
     std::atomic<bool> mapAgain_ { false };
     Uint32 lastMapped_ = 0;
-    // When KeepCovering last looked (or the window was shown); whether it
-    // asked the window manager again for the open window's full screen.
-    Uint32 lastCovered_ = 0;
+    // When LookAtDesktop last looked (or the window was shown); whether
+    // KeepCovering asked the window manager again for the open window's
+    // full screen.
+    Uint32 lastLooked_ = 0;
     bool askedAgain_ = false;
     std::jthread watchdog_;
 #if defined(SDL_VIDEO_DRIVER_X11)
     // The watchdog's connection to the X server (see Watch).
     std::optional<OwnXConnection> ownX_;
     // SDL's connection, once a window tells it; it lasts as long as the
-    // video subsystem.
+    // video subsystem. Whether its server tells its monitors (asked once).
     Display* xDisplay_ = nullptr;
+    bool xMonitors_ = false;
 #endif
     // SDL takes the server's events (TakingEvents), which a failed
     // connection leaves for.
@@ -1565,19 +1607,28 @@ private:
     // The window passes the window manager by (see PrepareFullScreen).
     bool unmanaged_ = false;
     // The check window (see XFullScreenManager) of the window manager seen
-    // to hold the open window's full-screen state (0: none yet), and of the
-    // one for which a window was last made anew to be kept full screen
-    // (see KeepCovering).
-    unsigned long heldBy_ = 0;
+    // to keep the open window in the state it was opened in (0: none yet),
+    // and of the one for which a window was last made anew to be kept full
+    // screen (see KeepCovering).
+    unsigned long keptBy_ = 0;
     unsigned long remadeFor_ = 0;
+    // The full-screen state the desktop put the open window in, told to the
+    // program and not yet answered by an Open (see WatchDesktopState).
+    std::optional<bool> desktopSays_;
+    // The window manager (its check window) that fitted the full-screen
+    // window to its monitor, as last seen (see KeepCovering).
+    unsigned long fittedBy_ = 0;
+    // The window asked the window manager for a change of its full-screen
+    // state as it was opened, and was not seen in that state since.
+    bool stateAsked_ = false;
     // The focus as the program last heard of it: SDL's window flags tell
     // it as it stands after every event SDL has taken from the server, some
     // not yet translated.
     bool focused_ = false;
     // Events of the platform's own, told at the next Polls: the press of
     // the click that gave the window the focus, after the focus (see
-    // FocusForPress); a full screen the window manager took off (see
-    // FollowStateTakenOff).
+    // FocusForPress); the desktop's word on full screen (see
+    // WatchDesktopState).
     std::deque<WindowEvent> pending_;
     std::vector<uint32_t> icon_;
     int iconWidth_ = 0, iconHeight_ = 0;
@@ -1586,7 +1637,7 @@ private:
     static constexpr int kMostFrame = 64;
     // The frame the window manager gave the last framed window, or said it
     // would give one; asked once. The frame told as the open window left
-    // full screen, not its own (see FollowStateTakenOff).
+    // the full screen the desktop took off, not its own (see Reopen).
     FrameExtents frame_;
     std::optional<FrameExtents> unsettled_;
     bool asked_ = false;

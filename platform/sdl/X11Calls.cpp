@@ -262,6 +262,16 @@ Display* XDisplayOf(SDL_Window* window)
     return x ? x->display : nullptr;
 }
 
+bool XHasMonitors(Display* display)
+{
+    const LoadedLibrary xrandr(kXrandr);
+    const auto query = xrandr.Find<Bool(Display*, int*, int*)>("XRRQueryExtension");
+    const auto version = xrandr.Find<Status(Display*, int*, int*)>("XRRQueryVersion");
+    int event = 0, error = 0, major = 0, minor = 0;
+    return display && query && version && query(display, &event, &error) && version(display, &major, &minor) &&
+           (major > 1 || (major == 1 && minor >= 5));
+}
+
 std::vector<DisplayArea> XMonitors(Display* display)
 {
     std::vector<DisplayArea> monitors;
@@ -335,7 +345,7 @@ WindowManagerSeen XFullScreenManager(SDL_Window* window)
              static_cast<unsigned long>(named[0]) };
 }
 
-void XAskFullScreenAgain(SDL_Window* window)
+void XAskFullScreenAgain(SDL_Window* window, const std::optional<DesktopRect>& between)
 {
     const std::optional<XWindowRef> x = XOf(window);
     if (!x)
@@ -344,6 +354,7 @@ void XAskFullScreenAgain(SDL_Window* window)
     const auto atom = xlib.Find<Atom(Display*, const char*, Bool)>("XInternAtom");
     const auto send = xlib.Find<Status(Display*, Window, Bool, long, XEvent*)>("XSendEvent");
     const auto flush = xlib.Find<int(Display*)>("XFlush");
+    const auto put = xlib.Find<int(Display*, Window, int, int, unsigned, unsigned)>("XMoveResizeWindow");
     if (!atom || !send || !flush)
         return;
     // _NET_WM_STATE's request: 0 takes a state away, 1 adds it; the source
@@ -358,6 +369,8 @@ void XAskFullScreenAgain(SDL_Window* window)
         ask.xclient.data.l[1] = long(atom(x->display, "_NET_WM_STATE_FULLSCREEN", False));
         ask.xclient.data.l[3] = 1;
         send(x->display, DefaultRootWindow(x->display), False, SubstructureNotifyMask | SubstructureRedirectMask, &ask);
+        if (action == 0 && between && put)
+            put(x->display, x->window, between->x, between->y, unsigned(between->width), unsigned(between->height));
     }
     flush(x->display);
 }

@@ -49,9 +49,13 @@ void XPutWindow(SDL_Window* window, const DesktopRect& area);
 // its share of the desktop's work area (empty for a monitor that lies
 // outside it). SDL reads its displays once, as its driver starts, and
 // keeps them through a change of mode or place that its driver is not
-// told of. Empty where the server or the loaded libraries cannot tell
-// (no RandR 1.5).
+// told of. Empty where the loaded libraries cannot tell. Only for a
+// server that has RandR 1.5 (XHasMonitors): Xlib prints a line on stderr
+// for each call of an extension the server lacks.
 std::vector<DisplayArea> XMonitors(Display* display);
+// Whether the X server tells its monitors (RandR 1.5); asked without a
+// word on stderr where it lacks RandR.
+bool XHasMonitors(Display* display);
 // SDL's connection of an SDL window; null off X.
 Display* XDisplayOf(SDL_Window* window);
 
@@ -69,8 +73,9 @@ WindowManagerSeen XFullScreenManager(SDL_Window* window);
 // holds the full-screen state.
 bool XHoldsFullScreen(SDL_Window* window);
 // Asks the window manager again for the full-screen state of the mapped
-// window, which it holds: out of it, then into it.
-void XAskFullScreenAgain(SDL_Window* window);
+// window, which it holds: out of it, then into it; in between, where
+// `between` is given, for that place and size of the window.
+void XAskFullScreenAgain(SDL_Window* window, const std::optional<DesktopRect>& between = {});
 // Puts the full-screen state into the window's own list of states, which a
 // window manager reads as it takes a window over; for a window not mapped
 // yet, or with no window manager to keep the list.

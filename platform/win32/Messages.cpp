@@ -172,9 +172,10 @@ void TranslateEvent(const WindowEvent& e)
         Post(WM_CLOSE, 0, 0);
         break;
     case WindowEvent::LeftFullScreen:
-        // The desktop's word that the window is to be a window again, as
-        // its window menu's Restore says it.
-        Post(WM_SYSCOMMAND, SC_RESTORE, 0);
+    case WindowEvent::EnteredFullScreen:
+        // The desktop's word that the window is to be a window again, or
+        // full screen, as its window menu's Restore and Maximize say it.
+        Post(WM_SYSCOMMAND, e.kind == WindowEvent::LeftFullScreen ? SC_RESTORE : SC_MAXIMIZE, 0);
         break;
     }
 }

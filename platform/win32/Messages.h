@@ -61,6 +61,7 @@ inline constexpr WPARAM SIZE_MAXIMIZED = 2;
 
 inline constexpr WPARAM SC_SIZE = 0xF000;
 inline constexpr WPARAM SC_MINIMIZE = 0xF020;
+inline constexpr WPARAM SC_MAXIMIZE = 0xF030;
 inline constexpr WPARAM SC_NEXTWINDOW = 0xF040;
 inline constexpr WPARAM SC_PREVWINDOW = 0xF050;
 inline constexpr WPARAM SC_CLOSE = 0xF060;

@@ -428,41 +428,52 @@ TEST_F(AppWindow, AltEnterSwitchesTheModeUnlessAModeIsForced)
     }
 }
 
-// The desktop takes the full-screen window out of full screen (a window
-// manager's key, a pager): the game follows into a window, as after
-// Alt+Enter, and Alt+Enter takes it back. A full-screen window brought back
-// from the task bar stays full screen, and so does the game where no window
-// fits the desktop.
-TEST_F(AppWindow, TheDesktopTakingFullScreenOffMakesTheGameWindowed)
+// The desktop takes the full-screen window out of full screen, or puts the
+// window full screen (a window manager's key, a pager): the game follows as
+// after Alt+Enter, and Alt+Enter takes it back. Where the game holds itself
+// in one mode (no window fits the desktop, full screen failed), the window
+// is put back in that mode. A full-screen window brought back from the task
+// bar stays full screen. The window, the display and the game's own mode
+// agree after each.
+TEST_F(AppWindow, TheDesktopsWordOnFullScreenIsDecidedByTheGame)
 {
     struct Case {
         const char* name;
+        bool fromWindowed;
         WindowEvent::Kind told;
-        bool forceFullscreen;
+        bool forceFullscreen, forceWindowed;
         bool windowed;
     };
-    for (const Case& c : { Case { "full screen taken off", WindowEvent::LeftFullScreen, false, true },
-                           Case { "restored from the task bar", WindowEvent::Restored, false, false },
-                           Case { "no window fits", WindowEvent::LeftFullScreen, true, false } }) {
+    for (const Case& c : {
+             Case { "full screen taken off", false, WindowEvent::LeftFullScreen, false, false, true },
+             Case { "restored from the task bar", false, WindowEvent::Restored, false, false, false },
+             Case { "no window fits", false, WindowEvent::LeftFullScreen, true, false, false },
+             Case { "put full screen", true, WindowEvent::EnteredFullScreen, false, false, false },
+             Case { "full screen failed", true, WindowEvent::EnteredFullScreen, false, true, true },
+         }) {
         SCOPED_TRACE(c.name);
         InitApp();
         app->loopRunning = true;
-        app->SwitchScreenMode(false);
-        ASSERT_TRUE(backend->windows.fullscreen);
+        app->SwitchScreenMode(c.fromWindowed);
+        ASSERT_EQ(backend->windows.fullscreen, !c.fromWindowed);
         app->forceFullscreen = c.forceFullscreen;
+        app->forceWindowed = c.forceWindowed;
         WindowEvent told;
         told.kind = c.told;
+        // The desktop has the window as it says.
+        if (c.told != WindowEvent::Restored)
+            backend->windows.fullscreen = c.told == WindowEvent::EnteredFullScreen;
         Push(told);
         Step(10);
         EXPECT_EQ(app->windowed, c.windowed);
         EXPECT_EQ(app->displayWindowed, c.windowed);
         EXPECT_EQ(backend->windows.fullscreen, !c.windowed);
-        if (c.windowed) {
-            EXPECT_EQ(backend->windows.windowWidth, 800);
+        EXPECT_EQ(backend->windows.windowWidth, c.windowed ? 800 : 1024);
+        if (!c.forceFullscreen && !c.forceWindowed) {
             Send(WM_SYSKEYDOWN, VK_RETURN);
             app->ProcessDeferredMessages(false);
-            EXPECT_FALSE(app->windowed);
-            EXPECT_TRUE(backend->windows.fullscreen);
+            EXPECT_EQ(app->windowed, !c.windowed);
+            EXPECT_EQ(backend->windows.fullscreen, c.windowed);
         }
         app->widgetManager->RemoveWidget(widget.get());
         app.reset();

@@ -138,6 +138,22 @@ TEST(OptionsWindow, EveryCloseAppliesTheChosenScreenMode)
     }
 }
 
+// The mode changes while the window is open (Alt+Enter, the desktop's own
+// full-screen switch): the box follows it, and closing keeps that mode.
+TEST(OptionsWindow, TheBoxFollowsAModeChangedWhileOpen)
+{
+    for (const bool windowed : {true, false}) {
+        WindowApp app;
+        app.windowed = windowed;
+        auto* window = app.Open<WindowOptions>();
+        app.windowed = !windowed;
+        app.Step();
+        EXPECT_EQ(window->mFullscreenBox->mChecked, windowed);
+        window->KeyDown(VK_ESCAPE);
+        EXPECT_EQ(app.screenModes, std::vector<bool>{!windowed});
+    }
+}
+
 TEST(OptionsWindow, ForcedFullScreenRefusesTheUncheck)
 {
     WindowApp app;

@@ -13,6 +13,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -25,7 +26,7 @@
 namespace {
 
 // What the window procedure heard: activations, left presses and the
-// desktop's restore.
+// desktop's restore and maximise.
 std::vector<std::string> gHeard;
 
 LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -36,6 +37,8 @@ LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         gHeard.push_back("down");
     if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_RESTORE)
         gHeard.push_back("restore");
+    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_MAXIMIZE)
+        gHeard.push_back("maximize");
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -122,22 +125,45 @@ std::string Describe(Display* x)
                        (seen->listed ? " listed" : "") + (seen->full ? " full" : "");
 }
 
-HWND OpenFullScreen()
+void RegisterTestClass()
 {
     WNDCLASSA windowClass {};
     windowClass.lpfnWndProc = PlainProc;
     windowClass.lpszClassName = "FullTest";
     RegisterClassA(&windowClass);
+}
+
+HWND OpenFullScreen()
+{
+    RegisterTestClass();
     return CreateWindowExA(WS_EX_TOPMOST, "FullTest", "full", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr,
                            nullptr, nullptr);
 }
 
 // The program's switch to a window: a framed one, its frame at x, y and of
-// width x height, not shown yet (of the class OpenFullScreen registered).
+// width x height, not shown yet.
 HWND OpenFramed(int x, int y, int width, int height)
 {
+    RegisterTestClass();
     constexpr DWORD kFramed = WS_POPUP | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     return CreateWindowExA(0, "FullTest", "full", kFramed, x, y, width, height, nullptr, nullptr, nullptr, nullptr);
+}
+
+// A pager's request to the window manager: the window `id` into the
+// full-screen state or out of it.
+void AskFullScreen(Display* x, Window id, bool on)
+{
+    XEvent ask {};
+    ask.xclient.type = ClientMessage;
+    ask.xclient.window = id;
+    ask.xclient.message_type = XInternAtom(x, "_NET_WM_STATE", False);
+    ask.xclient.format = 32;
+    ask.xclient.data.l[0] = on ? 1 : 0;
+    ask.xclient.data.l[1] = long(XInternAtom(x, "_NET_WM_STATE_FULLSCREEN", False));
+    // From a pager.
+    ask.xclient.data.l[3] = 2;
+    XSendEvent(x, DefaultRootWindow(x), False, SubstructureNotifyMask | SubstructureRedirectMask, &ask);
+    XSync(x, False);
 }
 
 TEST(SdlFullScreen, CoversTheScreenUnframedUnderEveryKindOfWindowManagerEarlyOrLate)
@@ -310,17 +336,7 @@ TEST(SdlFullScreen, FollowsTheWindowManagerTakingFullScreenOff)
     sdltest::PumpUntil([] { return false; });
     const Window held = GameWindow();
 
-    // A pager's request: take the state away (source 2).
-    XEvent off {};
-    off.xclient.type = ClientMessage;
-    off.xclient.window = held;
-    off.xclient.message_type = XInternAtom(x, "_NET_WM_STATE", False);
-    off.xclient.format = 32;
-    off.xclient.data.l[0] = 0;
-    off.xclient.data.l[1] = long(XInternAtom(x, "_NET_WM_STATE_FULLSCREEN", False));
-    off.xclient.data.l[3] = 2;
-    XSendEvent(x, DefaultRootWindow(x), False, SubstructureNotifyMask | SubstructureRedirectMask, &off);
-    XSync(x, False);
+    AskFullScreen(x, held, false);
     EXPECT_TRUE(sdltest::PumpUntil([] { return std::count(gHeard.begin(), gHeard.end(), "restore") == 1; }))
         << "the program did not hear the restore";
     sdltest::PumpUntil([] { return false; });
@@ -360,6 +376,75 @@ TEST(SdlFullScreen, FollowsTheWindowManagerTakingFullScreenOff)
     EXPECT_TRUE(sdltest::PumpUntil(covered)) << Describe(x);
     DestroyWindow(window);
     XCloseDisplay(x);
+}
+
+// The desktop puts the framed window full screen, or takes the full-screen
+// window out of it, and the program decides: it hears the desktop's
+// maximise or restore and nothing else changes until it opens the window
+// again. Followed (the program's switch into the mode the desktop gave),
+// the window stays the same one; held in its mode (a game that no window
+// fits, or whose full screen failed), the window is put back in it: full
+// screen covering the screen, or framed without the state.
+TEST(SdlFullScreen, TheDesktopsWordOnFullScreenWaitsForTheProgram)
+{
+    if (!sdltest::Installed("openbox"))
+        GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+    struct Case {
+        const char* name;
+        bool fromFull;
+        bool follow;
+    };
+    for (const Case& c :
+        { Case { "put full screen, followed", false, true }, Case { "put full screen, held in a window", false, false },
+            Case { "taken out of full screen, held", true, false } }) {
+        SCOPED_TRACE(c.name);
+        sdltest::XDesktop desktop;
+        ASSERT_TRUE(desktop.Ready());
+        Display* x = XOpenDisplay(desktop.Display().c_str());
+        ASSERT_NE(x, nullptr);
+        const int width = DisplayWidth(x, DefaultScreen(x)), height = DisplayHeight(x, DefaultScreen(x));
+        const auto covered = [&] {
+            const std::optional<Seen> seen = SeenOf(x);
+            return seen && seen->Covers(width, height) && seen->managed && seen->full;
+        };
+        const auto framed = [&] {
+            const std::optional<Seen> seen = SeenOf(x);
+            return seen && seen->viewable && seen->managed && !seen->full && seen->width < 320 && seen->x > 100 &&
+                   seen->y > 80;
+        };
+        const auto open = [&](bool full) {
+            if (full)
+                return OpenFullScreen();
+            HWND framedWindow = OpenFramed(100, 80, 320, 200);
+            ShowWindow(framedWindow, SW_SHOWNORMAL);
+            return framedWindow;
+        };
+        gHeard.clear();
+        HWND window = open(c.fromFull);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(sdltest::PumpUntil(c.fromFull ? std::function<bool()>(covered) : framed)) << Describe(x);
+        // Seen as it was asked for a while.
+        sdltest::PumpUntil([] { return false; });
+        const Window made = GameWindow();
+
+        AskFullScreen(x, made, !c.fromFull);
+        const char* word = c.fromFull ? "restore" : "maximize";
+        EXPECT_TRUE(sdltest::PumpUntil([&] { return std::count(gHeard.begin(), gHeard.end(), word) == 1; }))
+            << "the program did not hear the desktop's word";
+        const bool full = c.follow ? !c.fromFull : c.fromFull;
+        DestroyWindow(window);
+        window = open(full);
+        EXPECT_TRUE(sdltest::PumpUntil(full ? std::function<bool()>(covered) : framed)) << Describe(x);
+        // And it stays so, heard once.
+        sdltest::PumpUntil([] { return false; });
+        EXPECT_TRUE(full ? covered() : framed()) << Describe(x);
+        EXPECT_EQ(std::count(gHeard.begin(), gHeard.end(), word), 1);
+        if (c.follow) {
+            EXPECT_EQ(GameWindow(), made) << "made anew";
+        }
+        DestroyWindow(window);
+        XCloseDisplay(x);
+    }
 }
 
 // The monitor under a full-screen window changes (its mode is set in the
