@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cstdlib>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -197,31 +197,32 @@ std::vector<int> SocketsConnectedAsIs(int fd)
     return sockets;
 }
 
-bool ServerAnswers(int fd, const void* hello, size_t size, int waitMs)
+ServerAnswer AskServer(int fd, const void* hello, size_t size, int waitMs)
 {
     SocketAddress server;
     if (fd < 0 || !PeerOf(fd, server))
-        return false;
+        return ServerAnswer::kSilent;
     if (!Named(server)) {
         // The state letter of /proc/<pid>/stat follows the name's ") ". The
         // maker is not seen where it is outside this process's pid
         // namespace (its pid reads 0: a sandbox's), where its entry is gone
-        // (a launcher that handed the pair on and ended; the server it
-        // started may live on) or cannot be read: then nothing says it
-        // stopped.
+        // (a launcher that handed the pair on and ended; the server behind
+        // the pair may run or not) or cannot be read.
         ucred maker {};
         socklen_t length = sizeof maker;
         if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &maker, &length) != 0 || maker.pid <= 0)
-            return true;
+            return ServerAnswer::kCannotBeAsked;
         std::ifstream stat("/proc/" + std::to_string(maker.pid) + "/stat");
         const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
         const size_t named = line.rfind(") ");
-        return named == std::string::npos || named + 2 >= line.size() ||
-               std::string_view("TtZX").find(line[named + 2]) == std::string_view::npos;
+        if (named == std::string::npos || named + 2 >= line.size())
+            return ServerAnswer::kCannotBeAsked;
+        return std::string_view("TtZX").find(line[named + 2]) == std::string_view::npos ? ServerAnswer::kAnswers
+                                                                                        : ServerAnswer::kSilent;
     }
     const int probe = socket(server.address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (probe < 0)
-        return false;
+        return ServerAnswer::kSilent;
     // A TCP connection may not be made at once: it counts against the same
     // wait. A local server whose queue of connections waiting to be taken
     // is full (EAGAIN) takes none: it does not answer.
@@ -240,7 +241,7 @@ bool ServerAnswers(int fd, const void* hello, size_t size, int waitMs)
         ready(POLLOUT) && getsockopt(probe, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && !error &&
         send(probe, hello, size, MSG_NOSIGNAL) == ssize_t(size) && ready(POLLIN) && recv(probe, &reply, 1, 0) == 1;
     close(probe);
-    return answered;
+    return answered ? ServerAnswer::kAnswers : ServerAnswer::kSilent;
 }
 
 } // namespace platform

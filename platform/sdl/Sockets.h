@@ -41,14 +41,23 @@ int SocketConnectedTo(const std::vector<SocketAddress>& addresses);
 // (a socket pair handed over); none for -1.
 std::vector<int> SocketsConnectedAsIs(int fd);
 
-// Whether the display server at the other end of `fd` answers within
-// `waitMs`: a new connection to its address is sent `hello`, the opening
-// words of the server's protocol, and any reply is an answer (a refusal
-// too). Where the end has no address (a socket pair handed over), whether
-// the process that made the pair runs: it does not where this process sees
-// it stopped or dead, and a maker it cannot see (outside its pid
-// namespace, or gone while what it started lives on) is not taken for one
-// that stopped. False for -1.
-bool ServerAnswers(int fd, const void* hello, size_t size, int waitMs);
+// What the display server says to a connection of this process's own.
+enum class ServerAnswer {
+    kAnswers,
+    // Stopped, hung or gone.
+    kSilent,
+    // Nothing tells: a socket pair whose maker this process cannot see.
+    kCannotBeAsked,
+};
+
+// What the display server at the other end of `fd` says within `waitMs`:
+// a new connection to its address is sent `hello`, the opening words of
+// the server's protocol, and any reply is an answer (a refusal too). Where
+// the end has no address (a socket pair handed over), the process that
+// made the pair stands for the server: silent where this process sees it
+// stopped or dead; a maker it cannot see (outside its pid namespace, or
+// gone while what it started lives on) leaves a server that cannot be
+// asked. Silent for -1.
+ServerAnswer AskServer(int fd, const void* hello, size_t size, int waitMs);
 
 } // namespace platform

@@ -5,19 +5,22 @@
 #include "tests/support/XServer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <X11/Xlib.h>
@@ -52,6 +55,19 @@ public:
     // The compositor's socket, for WAYLAND_DISPLAY.
     const std::string& Socket() const { return socket_; }
     const std::string& XDisplay() const { return server_.Display(); }
+    // A new connection to weston; -1 where none was made.
+    int Connect() const
+    {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        socket_.copy(address.sun_path, sizeof address.sun_path - 1);
+        if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            close(fd);
+            return -1;
+        }
+        return fd;
+    }
 
     // Ends weston as a session ends it (`how` SIGTERM), or as a crash does
     // (SIGKILL, which ends a stopped one too), and waits until it is gone.
@@ -77,11 +93,12 @@ private:
 
 // The probe (see LostDisplayProbe.cpp) on weston with `modes` as its
 // further arguments, its stderr in runtime/stderr; `said` gets the reading
-// end of its pipe. `handOver`: it is handed a socket connected to weston
-// (WAYLAND_SOCKET), as a program that a compositor starts is, instead of
-// the socket's name. `settings`: further environment variables.
+// end of its pipe. `handed`: a socket connected to the compositor that it
+// is handed (WAYLAND_SOCKET; this closes it), as a program that a
+// compositor starts is, instead of the socket's name (-1). `settings`:
+// further environment variables.
 pid_t StartProbe(const Weston& weston, const testsupport::TempDir& runtime, const std::vector<std::string>& modes,
-                 int& said, std::vector<int> keep = {}, bool handOver = false,
+                 int& said, std::vector<int> keep = {}, int handed = -1,
                  const std::vector<std::string>& settings = {})
 {
     int pipe[2];
@@ -89,14 +106,7 @@ pid_t StartProbe(const Weston& weston, const testsupport::TempDir& runtime, cons
         return -1;
     keep.push_back(pipe[1]);
     std::string compositor = "WAYLAND_DISPLAY=" + weston.Socket();
-    int handed = -1;
-    if (handOver) {
-        handed = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        weston.Socket().copy(address.sun_path, sizeof address.sun_path - 1);
-        if (handed < 0 || connect(handed, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-            return -1;
+    if (handed >= 0) {
         keep.push_back(handed);
         compositor = "WAYLAND_SOCKET=" + std::to_string(handed);
     }
@@ -115,12 +125,12 @@ pid_t StartProbe(const Weston& weston, const testsupport::TempDir& runtime, cons
 
 // The probe in `mode` (see StartProbe), told when to go on through `tell`.
 pid_t StartTold(const Weston& weston, const testsupport::TempDir& runtime, const std::string& mode, int& tell,
-                int& said, bool handOver = false)
+                int& said, int handed = -1)
 {
     int told[2];
     if (pipe2(told, O_CLOEXEC) != 0)
         return -1;
-    const pid_t probe = StartProbe(weston, runtime, { std::to_string(told[0]), mode }, said, { told[0] }, handOver);
+    const pid_t probe = StartProbe(weston, runtime, { std::to_string(told[0]), mode }, said, { told[0] }, handed);
     close(told[0]);
     tell = told[1];
     return probe;
@@ -199,7 +209,9 @@ void EndsWhileWaiting(const std::string& mode, const char* heard, bool handOver,
     ASSERT_TRUE(weston.Started()) << "weston did not start: " << weston.Log();
     const testsupport::TempDir runtime;
     int tell = -1, said = -1;
-    const pid_t probe = StartTold(weston, runtime, mode, tell, said, handOver);
+    const int handed = handOver ? weston.Connect() : -1;
+    ASSERT_TRUE(!handOver || handed >= 0) << "no connection to weston";
+    const pid_t probe = StartTold(weston, runtime, mode, tell, said, handed);
     ASSERT_GT(probe, 0);
     const std::string errors = runtime / "stderr";
 
@@ -326,6 +338,173 @@ TEST(SdlWayland, AStopSignalEndsAProgramDrawingForAStoppedCompositorAsAQuit)
         probe, said, runtime, [&] { weston.Stop(); }, [] {});
 }
 
+// Forwards one read of `from` to `to`, the descriptors it carried along;
+// false where `from` was closed or `to` takes nothing.
+bool Forward(int from, int to)
+{
+    char bytes[4096];
+    alignas(cmsghdr) char control[CMSG_SPACE(64 * sizeof(int))];
+    iovec data { bytes, sizeof bytes };
+    msghdr message {};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t got = recvmsg(from, &message, MSG_CMSG_CLOEXEC);
+    if (got <= 0)
+        return false;
+    data.iov_len = size_t(got);
+    const bool sent = sendmsg(to, &message, MSG_NOSIGNAL) == got;
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header))
+        if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS)
+            for (size_t at = 0; at + sizeof(int) <= header->cmsg_len - CMSG_LEN(0); at += sizeof(int)) {
+                int fd = -1;
+                std::memcpy(&fd, CMSG_DATA(header) + at, sizeof fd);
+                close(fd);
+            }
+    return sent;
+}
+
+// A relay between a program and weston, as a sandbox's proxy is: a
+// launcher makes a socket pair, hands both ends on and ends; the relay
+// forwards what comes on its end, descriptors along, over a connection of
+// its own to weston, and back. Nothing tells the program whether the
+// server behind its end runs: the pair's maker is gone.
+class Relay {
+public:
+    explicit Relay(const Weston& weston)
+    {
+        int channel[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0)
+            return;
+        const pid_t launcher = fork();
+        if (launcher == 0) {
+            int pair[2];
+            if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0)
+                _exit(1);
+            Message handing;
+            handing.Carry(pair, 2);
+            _exit(sendmsg(channel[1], &handing.message, 0) == 1 ? 0 : 1);
+        }
+        close(channel[1]);
+        Message handed;
+        const bool got =
+            launcher > 0 && recvmsg(channel[0], &handed.message, MSG_CMSG_CLOEXEC) == 1 && handed.Carried(ends_, 2);
+        close(channel[0]);
+        if (launcher > 0)
+            waitpid(launcher, nullptr, 0);
+        const int server = weston.Connect();
+        if (!got || server < 0)
+            return;
+        const pid_t parent = getpid();
+        pid_ = fork();
+        if (pid_ == 0) {
+            testsupport::EndWithParent(parent);
+            close(ends_[0]);
+            pollfd sides[2] { { ends_[1], POLLIN, 0 }, { server, POLLIN, 0 } };
+            for (;;) {
+                if (poll(sides, 2, -1) < 0 && errno != EINTR)
+                    _exit(1);
+                for (int side = 0; side < 2; ++side)
+                    if (sides[side].revents && !Forward(sides[side].fd, sides[1 - side].fd))
+                        _exit(0);
+            }
+        }
+        close(server);
+        close(ends_[1]);
+        ends_[1] = -1;
+    }
+    ~Relay()
+    {
+        if (ends_[0] >= 0)
+            close(ends_[0]);
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Relay(const Relay&) = delete;
+    Relay& operator=(const Relay&) = delete;
+
+    bool Started() const { return pid_ > 0; }
+    // The program's end of the pair, now the caller's; -1 once taken.
+    int TakeEnd() { return std::exchange(ends_[0], -1); }
+    // The relay forwards nothing until it goes on.
+    void Stop() const { kill(pid_, SIGSTOP); }
+    void Continue() const { kill(pid_, SIGCONT); }
+
+private:
+    // A message of one byte that carries up to two descriptors.
+    struct Message {
+        Message()
+        {
+            message.msg_iov = &data;
+            message.msg_iovlen = 1;
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+        }
+        Message(const Message&) = delete;
+        Message& operator=(const Message&) = delete;
+        void Carry(const int* fds, size_t count)
+        {
+            cmsghdr* header = CMSG_FIRSTHDR(&message);
+            header->cmsg_level = SOL_SOCKET;
+            header->cmsg_type = SCM_RIGHTS;
+            header->cmsg_len = CMSG_LEN(count * sizeof(int));
+            std::memcpy(CMSG_DATA(header), fds, count * sizeof(int));
+            message.msg_controllen = CMSG_SPACE(count * sizeof(int));
+        }
+        bool Carried(int* fds, size_t count)
+        {
+            const cmsghdr* header = CMSG_FIRSTHDR(&message);
+            if (!header || header->cmsg_type != SCM_RIGHTS || header->cmsg_len != CMSG_LEN(count * sizeof(int)))
+                return false;
+            std::memcpy(fds, CMSG_DATA(header), count * sizeof(int));
+            return true;
+        }
+
+        char byte = 0;
+        alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] {};
+        iovec data { &byte, 1 };
+        msghdr message {};
+    };
+
+    int ends_[2] { -1, -1 };
+    pid_t pid_ = -1;
+};
+
+// The program was handed one end of a socket pair that a launcher made
+// before it ended, and the relay behind it stops forwarding: nothing tells
+// whether the compositor runs, and the stop signal waited for it as long
+// as the relay stood still. It ends the run as a quit, within 12 s.
+TEST(SdlWayland, AStopSignalEndsAProgramOnAStoppedRelayWhoseMakerIsGoneAsAQuit)
+{
+    if (!OnPath("Xvfb") || !OnPath("weston"))
+        GTEST_SKIP() << "Xvfb or weston is not installed";
+    Weston weston;
+    ASSERT_TRUE(weston.Started()) << "weston did not start: " << weston.Log();
+    Relay relay(weston);
+    ASSERT_TRUE(relay.Started());
+    const testsupport::TempDir runtime;
+    int said = -1;
+    const pid_t probe = StartProbe(weston, runtime, {}, said, {}, relay.TakeEnd());
+    ASSERT_GT(probe, 0);
+    // The signal comes three seconds after the stop, at the earliest.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point stopped, ended;
+    ExpectAStopSignalToEndItWhileTheServerIsStopped(
+        probe, said, runtime,
+        [&] {
+            relay.Stop();
+            stopped = Clock::now();
+        },
+        [&] {
+            ended = Clock::now();
+            relay.Continue();
+        });
+    EXPECT_LT(ended - stopped, std::chrono::seconds(3 + 12));
+}
+
 // A stop signal on a live compositor ends the run as a quit: the program
 // returns from main, code 0, with nothing on stderr, and the next run can
 // start. The end of the process released fontconfig while pango, which
@@ -346,7 +525,7 @@ TEST(SdlWayland, AStopSignalOnALiveCompositorEndsTheRunAsAQuit)
         // is looked at, not their leaks.
         const pid_t probe = StartProbe(weston, runtime, full ? std::vector<std::string> { "full" }
                                                              : std::vector<std::string> {},
-                                       said, {}, false, { "LSAN_OPTIONS=detect_leaks=0" });
+                                       said, {}, -1, { "LSAN_OPTIONS=detect_leaks=0" });
         ASSERT_GT(probe, 0);
         const std::string up = Hear(said, full ? 'f' : 'r', std::chrono::seconds(60));
         // Its title bar drawn, its frames on the screen.

@@ -5,8 +5,8 @@
 
 #include <csignal>
 #include <cstddef>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <optional>
@@ -19,6 +19,8 @@
 #include <unistd.h>
 
 namespace {
+
+using platform::ServerAnswer;
 
 // A listening socket at a local address (`abstract`: in Linux's abstract
 // namespace) or at a TCP address (`host`, in the host's byte order) and
@@ -179,13 +181,13 @@ TEST(Sockets, AServerAnswersWhenItRepliesToANewConnection)
     ASSERT_GE(taken, 0);
 
     std::thread answering([&] { server.AnswerOne(); });
-    EXPECT_TRUE(platform::ServerAnswers(connection, hello, sizeof hello, 5000));
+    EXPECT_EQ(platform::AskServer(connection, hello, sizeof hello, 5000), ServerAnswer::kAnswers);
     answering.join();
 
     // Takes the connection into its queue (the system does) and says
     // nothing: a stopped server.
-    EXPECT_FALSE(platform::ServerAnswers(connection, hello, sizeof hello, 200));
-    EXPECT_FALSE(platform::ServerAnswers(-1, hello, sizeof hello, 200));
+    EXPECT_EQ(platform::AskServer(connection, hello, sizeof hello, 200), ServerAnswer::kSilent);
+    EXPECT_EQ(platform::AskServer(-1, hello, sizeof hello, 200), ServerAnswer::kSilent);
     close(taken);
     close(connection);
 }
@@ -209,8 +211,9 @@ struct Handing {
 };
 
 // A socket pair has no address to connect to: the server is the process
-// that made the pair, and it answers unless it is stopped.
-TEST(Sockets, AServerBehindASocketPairAnswersWhileItsMakerRuns)
+// that made the pair, and it answers unless it is stopped; once the maker
+// is gone, nothing tells.
+TEST(Sockets, AServerBehindASocketPairIsAskedThroughItsMaker)
 {
     const char hello[12] = {};
     int channel[2];
@@ -242,20 +245,19 @@ TEST(Sockets, AServerBehindASocketPairAnswersWhileItsMakerRuns)
     std::memcpy(&handed, CMSG_DATA(CMSG_FIRSTHDR(&handing.message)), sizeof(int));
 
     EXPECT_EQ(platform::SocketsConnectedAsIs(handed), std::vector<int> { handed });
-    EXPECT_TRUE(platform::ServerAnswers(handed, hello, sizeof hello, 200));
+    EXPECT_EQ(platform::AskServer(handed, hello, sizeof hello, 200), ServerAnswer::kAnswers);
     kill(maker, SIGSTOP);
     siginfo_t info {};
     waitid(P_PID, id_t(maker), &info, WSTOPPED);
-    EXPECT_FALSE(platform::ServerAnswers(handed, hello, sizeof hello, 200));
+    EXPECT_EQ(platform::AskServer(handed, hello, sizeof hello, 200), ServerAnswer::kSilent);
     // Dead, and not yet reaped: it says so as well.
     kill(maker, SIGKILL);
     waitid(P_PID, id_t(maker), &info, WEXITED | WNOWAIT);
-    EXPECT_FALSE(platform::ServerAnswers(handed, hello, sizeof hello, 200));
-    // Gone: nothing tells of it. The pair outlives a maker that handed it
-    // on (a launcher that ended while the server it started runs), and a
-    // server that went shows as a connection that hung up.
+    EXPECT_EQ(platform::AskServer(handed, hello, sizeof hello, 200), ServerAnswer::kSilent);
+    // Gone: the pair outlives a maker that handed it on (a launcher that
+    // ended), and whatever serves behind it may run or be stopped.
     waitpid(maker, nullptr, 0);
-    EXPECT_TRUE(platform::ServerAnswers(handed, hello, sizeof hello, 200));
+    EXPECT_EQ(platform::AskServer(handed, hello, sizeof hello, 200), ServerAnswer::kCannotBeAsked);
     close(handed);
     close(channel[0]);
 }
@@ -263,10 +265,11 @@ TEST(Sockets, AServerBehindASocketPairAnswersWhileItsMakerRuns)
 // A program in a sandbox sees nothing of the compositor that made its
 // pair: the maker is outside its pid namespace, and its pid reads 0. Seen
 // from a process in a pid namespace of its own, a pair of the test's.
-TEST(Sockets, AServerBehindASocketPairAnswersWhereItsMakerCannotBeSeen)
+TEST(Sockets, AServerBehindASocketPairCannotBeAskedWhereItsMakerCannotBeSeen)
 {
-    // What the process in the namespace found, as its exit code.
-    enum Found { kAnswers = 10, kDoesNotAnswer, kMakerSeen, kNoNamespace, kFailed };
+    // What the process in the namespace found, as its exit code: the
+    // answer's, or one of these.
+    enum Found { kMakerSeen = 10, kNoNamespace, kFailed };
     const char hello[12] = {};
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
@@ -283,7 +286,7 @@ TEST(Sockets, AServerBehindASocketPairAnswersWhereItsMakerCannotBeSeen)
             socklen_t length = sizeof maker;
             if (getsockopt(pair[1], SOL_SOCKET, SO_PEERCRED, &maker, &length) != 0 || maker.pid != 0)
                 _exit(kMakerSeen);
-            _exit(platform::ServerAnswers(pair[1], hello, sizeof hello, 200) ? kAnswers : kDoesNotAnswer);
+            _exit(int(platform::AskServer(pair[1], hello, sizeof hello, 200)));
         }
         int status = 0;
         if (inside < 0 || waitpid(inside, &status, 0) != inside || !WIFEXITED(status))
@@ -302,7 +305,7 @@ TEST(Sockets, AServerBehindASocketPairAnswersWhereItsMakerCannotBeSeen)
     case kMakerSeen:
         GTEST_SKIP() << "the pair's maker is seen from the new pid namespace: its pid does not read 0";
     default:
-        EXPECT_EQ(WEXITSTATUS(status), kAnswers) << "answers " << kAnswers << ", does not " << kDoesNotAnswer;
+        EXPECT_EQ(WEXITSTATUS(status), int(ServerAnswer::kCannotBeAsked)) << "answers 0, silent 1";
     }
 }
 
