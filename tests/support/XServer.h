@@ -7,13 +7,14 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace testsupport {
 
 class XServer {
 public:
-    // `fontPath` empty: the server's own.
-    explicit XServer(const std::string& fontPath = {})
+    // `arguments`: Xvfb's further ones (a font path, an extension left out).
+    explicit XServer(const std::vector<std::string>& arguments = {})
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -24,12 +25,12 @@ public:
             EndWithParent(parent);
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
-            if (fontPath.empty())
-                execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
-                       static_cast<char*>(nullptr));
-            else
-                execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
-                       "-fp", fontPath.c_str(), static_cast<char*>(nullptr));
+            std::vector<const char*> argv { "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
+                                            "640x480x24" };
+            for (const std::string& argument : arguments)
+                argv.push_back(argument.c_str());
+            argv.push_back(nullptr);
+            execvp("Xvfb", const_cast<char* const*>(argv.data()));
             _exit(127);
         }
         close(fds[1]);

@@ -9,14 +9,20 @@
 #include "platform/win32/Messages.h"
 #include "platform/win32/Window.h"
 #include "tests/platform/sdl/XDesktop.h"
+#include "tests/support/TempDir.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <X11/Xlib.h>
@@ -503,6 +509,49 @@ TEST(SdlFullScreen, CoversItsMonitorAsItIsAfterAChange)
         DestroyWindow(window);
         XCloseDisplay(x);
     }
+}
+
+// An X server without RandR (some remote desktops): the monitors are the
+// ones SDL lists, and the once-a-second look at them leaves stderr quiet
+// (Xlib prints a line for each call of an extension the server lacks, and
+// asking whether it has it is told once).
+TEST(SdlFullScreen, CoversTheScreenQuietlyWithoutRandR)
+{
+    if (!sdltest::Installed("openbox"))
+        GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+    sdltest::XDesktop desktop("openbox", false, { "-extension", "RANDR" });
+    ASSERT_TRUE(desktop.Ready());
+    Display* x = XOpenDisplay(desktop.Display().c_str());
+    ASSERT_NE(x, nullptr);
+    const int width = DisplayWidth(x, DefaultScreen(x)), height = DisplayHeight(x, DefaultScreen(x));
+    const testsupport::TempDir dir;
+    const std::string said = dir.Path() + "/stderr";
+    std::fflush(stderr);
+    const int kept = dup(STDERR_FILENO);
+    const int file = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    dup2(file, STDERR_FILENO);
+    close(file);
+    HWND window = OpenFullScreen();
+    EXPECT_TRUE(sdltest::PumpUntil([&] {
+        const std::optional<Seen> seen = SeenOf(x);
+        return seen && seen->Covers(width, height) && seen->managed;
+    })) << Describe(x);
+    // A few looks at the monitors.
+    sdltest::PumpUntil([] { return false; });
+    DestroyWindow(window);
+    std::fflush(stderr);
+    dup2(kept, STDERR_FILENO);
+    close(kept);
+    std::ifstream in(said);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Xlib tells once that the extension is missing, as the server is asked
+    // whether it has it.
+    size_t lines = 0;
+    for (size_t at = text.find("RANDR"); at != std::string::npos; at = text.find("RANDR", at + 1))
+        ++lines;
+    EXPECT_LE(lines, 1u) << text;
+    XCloseDisplay(x);
 }
 
 } // namespace

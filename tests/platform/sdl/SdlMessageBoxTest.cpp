@@ -139,7 +139,8 @@ TEST(SdlMessageBoxes, AFatalBoxAppearsOnAPlainXServerOrIsReportedAsNotShown)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testsupport::XServer server(c.fontPath);
+        testsupport::XServer server(*c.fontPath ? std::vector<std::string> { "-fp", c.fontPath }
+                                                : std::vector<std::string> {});
         ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
         ShowOutcome outcome = ShowFatalBox(server.Display());
         EXPECT_EQ(outcome.seen, c.shown);

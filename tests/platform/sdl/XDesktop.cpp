@@ -61,7 +61,8 @@ bool ManagerRuns(::Display* x)
 
 } // namespace
 
-XDesktop::XDesktop(const char* manager, bool late) : managerName_(manager)
+XDesktop::XDesktop(const char* manager, bool late, const std::vector<std::string>& server)
+    : server_(server), managerName_(manager)
 {
     if (server_.Display().empty() || (!late && !StartManager()))
         return;

@@ -22,8 +22,9 @@ namespace sdltest {
 
 class XDesktop {
 public:
-    // `manager` is started now, or only when StartManager asks (`late`).
-    explicit XDesktop(const char* manager = "openbox", bool late = false);
+    // `manager` is started now, or only when StartManager asks (`late`);
+    // `server`: Xvfb's further arguments.
+    explicit XDesktop(const char* manager = "openbox", bool late = false, const std::vector<std::string>& server = {});
     ~XDesktop();
     XDesktop(const XDesktop&) = delete;
     XDesktop& operator=(const XDesktop&) = delete;
