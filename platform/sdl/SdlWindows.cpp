@@ -1176,6 +1176,18 @@ private:
         if (stateAsked_ || (keptBy_ && manager.check != keptBy_))
             return;
         desktopSays_ = holds;
+        // Out of full screen, the window manager framed the window as it
+        // frames the program's windows: the left and top of that frame hold
+        // its title bar, the same for any window, and place the window the
+        // program opens in its new mode (icewm answers the question of its
+        // frame, for a window not made yet, with a narrower one). Its right
+        // and bottom may still hold a grip (see Reopen).
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (!holds && SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 && (left || top) &&
+            left <= kMostFrame && top <= kMostFrame) {
+            Frame();
+            frame_.left = left, frame_.top = top;
+        }
         WindowEvent told;
         told.kind = holds ? WindowEvent::EnteredFullScreen : WindowEvent::LeftFullScreen;
         pending_.push_back(told);
