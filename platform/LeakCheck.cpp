@@ -28,7 +28,11 @@ extern "C" const char* __lsan_default_suppressions()
         // its end: libdecor's frame, its plugin's part of it (libdecor/
         // plugins-1/) and the frame's protocol objects in libwayland-client.
         "leak:libdecor\n"
-        "leak:libwayland-client.so\n";
+        "leak:libwayland-client.so\n"
+        // libXrandr's record of a connection whose X server lacks RandR,
+        // made as the program asks whether it has it, which no close of
+        // the connection frees.
+        "leak:libXrandr.so\n";
 }
 
 // A run whose leaks were all passed over ends as quietly as one without any:
