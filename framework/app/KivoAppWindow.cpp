@@ -526,6 +526,9 @@ bool KivoAppBase::ProcessDeferredMessages(bool singleMessage)
         else if (msg.message == WM_CLOSE && (msg.hwnd == hwnd || msg.hwnd == invisHwnd)) {
             closeRequested = true;
             Shutdown();
+        } else if (msg.message == WM_SYSCOMMAND && msg.hwnd == hwnd && !shutdown) {
+            // The desktop's word: the playback's window is put back.
+            FollowDesktopScreenMode((msg.wParam & 0xFFF0) == SC_RESTORE);
         }
         if (singleMessage)
             break;

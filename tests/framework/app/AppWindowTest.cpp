@@ -441,15 +441,16 @@ TEST_F(AppWindow, TheDesktopsWordOnFullScreenIsDecidedByTheGame)
         const char* name;
         bool fromWindowed;
         WindowEvent::Kind told;
-        bool forceFullscreen, forceWindowed;
+        bool forceFullscreen, forceWindowed, demo;
         bool windowed;
     };
     for (const Case& c : {
-             Case { "full screen taken off", false, WindowEvent::LeftFullScreen, false, false, true },
-             Case { "restored from the task bar", false, WindowEvent::Restored, false, false, false },
-             Case { "no window fits", false, WindowEvent::LeftFullScreen, true, false, false },
-             Case { "put full screen", true, WindowEvent::EnteredFullScreen, false, false, false },
-             Case { "full screen failed", true, WindowEvent::EnteredFullScreen, false, true, true },
+             Case { "full screen taken off", false, WindowEvent::LeftFullScreen, false, false, false, true },
+             Case { "restored from the task bar", false, WindowEvent::Restored, false, false, false, false },
+             Case { "no window fits", false, WindowEvent::LeftFullScreen, true, false, false, false },
+             Case { "put full screen", true, WindowEvent::EnteredFullScreen, false, false, false, false },
+             Case { "full screen failed", true, WindowEvent::EnteredFullScreen, false, true, false, true },
+             Case { "a demo plays in a window", true, WindowEvent::EnteredFullScreen, false, false, true, true },
          }) {
         SCOPED_TRACE(c.name);
         InitApp();
@@ -458,6 +459,7 @@ TEST_F(AppWindow, TheDesktopsWordOnFullScreenIsDecidedByTheGame)
         ASSERT_EQ(backend->windows.fullscreen, !c.fromWindowed);
         app->forceFullscreen = c.forceFullscreen;
         app->forceWindowed = c.forceWindowed;
+        app->demoPlaying = c.demo;
         WindowEvent told;
         told.kind = c.told;
         // The desktop has the window as it says.
@@ -469,7 +471,8 @@ TEST_F(AppWindow, TheDesktopsWordOnFullScreenIsDecidedByTheGame)
         EXPECT_EQ(app->displayWindowed, c.windowed);
         EXPECT_EQ(backend->windows.fullscreen, !c.windowed);
         EXPECT_EQ(backend->windows.windowWidth, c.windowed ? 800 : 1024);
-        if (!c.forceFullscreen && !c.forceWindowed) {
+        app->demoPlaying = false;
+        if (!c.forceFullscreen && !c.forceWindowed && !c.demo) {
             Send(WM_SYSKEYDOWN, VK_RETURN);
             app->ProcessDeferredMessages(false);
             EXPECT_EQ(app->windowed, !c.windowed);
