@@ -1066,6 +1066,9 @@ private:
     //   it keeps the window framed a second later, the window is made anew
     //   carrying the state before it is mapped, once for each run of a
     //   window manager; after that it stays as that window manager has it.
+    // - One with the state that fitted the window before and keeps it full
+    //   screen but at the monitor's old size is asked again, once, and the
+    //   window stays the same.
     // - A window passing a window manager by is made anew in the same way
     //   once one with the state runs (one that replaced twm).
     // A window not shown (minimized) is left as it is.
@@ -1094,25 +1097,24 @@ private:
             return;
         }
         if (!unmanaged_ && manager.kind == FullScreenManager::WithState) {
-            if (manager.check == fittedBy_ && XHoldsFullScreen(window_)) {
-                // Fitted to its monitor by this window manager, and kept
-                // full screen, but not fitted to the monitor as it is now
-                // (fluxbox after a change of mode): a window manager fits a
-                // window as it puts it into full screen. Out of it, the
-                // window has its size from before; for one made full screen
-                // that is the monitor's, and fluxbox, finding the size it
-                // fits to unchanged, leaves the client area where its title
-                // bar was: the window is given another size in between.
-                XAskFullScreenAgain(window_, DesktopRect { display.x, display.y, display.width / 2,
-                                                           display.height / 2 });
-                return;
-            }
+            // Fitted to its monitor by this window manager before, and kept
+            // full screen, but not fitted to the monitor as it is now
+            // (fluxbox after a change of mode): a window manager fits a
+            // window as it puts it into full screen. Out of it, the window
+            // has its size from before; for one made full screen that is
+            // the monitor's, and fluxbox, finding the size it fits to
+            // unchanged, leaves the client area where its title bar was:
+            // the window is given another size in between. Such a window
+            // stays the window it is, as its window manager has it.
+            const bool kept = manager.check == fittedBy_ && XHoldsFullScreen(window_);
             if (!askedAgain_) {
                 askedAgain_ = true;
-                XAskFullScreenAgain(window_);
+                XAskFullScreenAgain(window_, kept ? std::optional<DesktopRect>(DesktopRect {
+                                                        display.x, display.y, display.width / 2, display.height / 2 })
+                                                  : std::nullopt);
                 return;
             }
-            if (manager.check == remadeFor_)
+            if (kept || manager.check == remadeFor_)
                 return;
         }
         const bool passBy = manager.kind == FullScreenManager::WithoutState;

@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
-#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <optional>
@@ -119,6 +118,14 @@ std::optional<Seen> SeenOf(Display* x)
     seen.listed = Holds(Items(x, DefaultRootWindow(x), "_NET_CLIENT_LIST"), id);
     seen.full = Holds(Items(x, id, "_NET_WM_STATE"), XInternAtom(x, "_NET_WM_STATE_FULLSCREEN", False));
     return seen;
+}
+
+// The program's window covers the screen, managed, in the full-screen state.
+bool CoveredFullScreen(Display* x)
+{
+    const std::optional<Seen> seen = SeenOf(x);
+    return seen && seen->Covers(DisplayWidth(x, DefaultScreen(x)), DisplayHeight(x, DefaultScreen(x))) &&
+           seen->managed && seen->full;
 }
 
 std::string Describe(Display* x)
@@ -329,11 +336,7 @@ TEST(SdlFullScreen, FollowsTheWindowManagerTakingFullScreenOff)
     ASSERT_TRUE(desktop.Ready());
     Display* x = XOpenDisplay(desktop.Display().c_str());
     ASSERT_NE(x, nullptr);
-    const int width = DisplayWidth(x, DefaultScreen(x)), height = DisplayHeight(x, DefaultScreen(x));
-    const auto covered = [&] {
-        const std::optional<Seen> seen = SeenOf(x);
-        return seen && seen->Covers(width, height) && seen->managed && seen->full;
-    };
+    const auto covered = [&] { return CoveredFullScreen(x); };
     gHeard.clear();
     HWND window = OpenFullScreen();
     ASSERT_NE(window, nullptr);
@@ -391,67 +394,69 @@ TEST(SdlFullScreen, FollowsTheWindowManagerTakingFullScreenOff)
 // the window stays the same one; held in its mode (a game that no window
 // fits, or whose full screen failed), the window is put back in it: full
 // screen covering the screen, or framed without the state.
-TEST(SdlFullScreen, TheDesktopsWordOnFullScreenWaitsForTheProgram)
+struct DesktopsWord {
+    const char* name;
+    bool fromFull;
+    bool follow;
+};
+
+class SdlFullScreenWord : public ::testing::TestWithParam<DesktopsWord> {};
+
+TEST_P(SdlFullScreenWord, WaitsForTheProgram)
 {
     if (!sdltest::Installed("openbox"))
         GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
-    struct Case {
-        const char* name;
-        bool fromFull;
-        bool follow;
+    const DesktopsWord& c = GetParam();
+    sdltest::XDesktop desktop;
+    ASSERT_TRUE(desktop.Ready());
+    Display* x = XOpenDisplay(desktop.Display().c_str());
+    ASSERT_NE(x, nullptr);
+    const auto shown = [&](bool full) {
+        if (full)
+            return CoveredFullScreen(x);
+        const std::optional<Seen> seen = SeenOf(x);
+        return seen && seen->viewable && seen->managed && !seen->full && seen->width < 320 && seen->x > 100 &&
+               seen->y > 80;
     };
-    for (const Case& c :
-        { Case { "put full screen, followed", false, true }, Case { "put full screen, held in a window", false, false },
-            Case { "taken out of full screen, held", true, false } }) {
-        SCOPED_TRACE(c.name);
-        sdltest::XDesktop desktop;
-        ASSERT_TRUE(desktop.Ready());
-        Display* x = XOpenDisplay(desktop.Display().c_str());
-        ASSERT_NE(x, nullptr);
-        const int width = DisplayWidth(x, DefaultScreen(x)), height = DisplayHeight(x, DefaultScreen(x));
-        const auto covered = [&] {
-            const std::optional<Seen> seen = SeenOf(x);
-            return seen && seen->Covers(width, height) && seen->managed && seen->full;
-        };
-        const auto framed = [&] {
-            const std::optional<Seen> seen = SeenOf(x);
-            return seen && seen->viewable && seen->managed && !seen->full && seen->width < 320 && seen->x > 100 &&
-                   seen->y > 80;
-        };
-        const auto open = [&](bool full) {
-            if (full)
-                return OpenFullScreen();
-            HWND framedWindow = OpenFramed(100, 80, 320, 200);
-            ShowWindow(framedWindow, SW_SHOWNORMAL);
-            return framedWindow;
-        };
-        gHeard.clear();
-        HWND window = open(c.fromFull);
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(sdltest::PumpUntil(c.fromFull ? std::function<bool()>(covered) : framed)) << Describe(x);
-        // Seen as it was asked for a while.
-        sdltest::PumpUntil([] { return false; });
-        const Window made = GameWindow();
+    const auto open = [&](bool full) {
+        if (full)
+            return OpenFullScreen();
+        HWND framed = OpenFramed(100, 80, 320, 200);
+        ShowWindow(framed, SW_SHOWNORMAL);
+        return framed;
+    };
+    gHeard.clear();
+    HWND window = open(c.fromFull);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(sdltest::PumpUntil([&] { return shown(c.fromFull); })) << Describe(x);
+    // Seen as it was asked for a while.
+    sdltest::PumpUntil([] { return false; });
+    const Window made = GameWindow();
 
-        AskFullScreen(x, made, !c.fromFull);
-        const char* word = c.fromFull ? "restore" : "maximize";
-        EXPECT_TRUE(sdltest::PumpUntil([&] { return std::count(gHeard.begin(), gHeard.end(), word) == 1; }))
-            << "the program did not hear the desktop's word";
-        const bool full = c.follow ? !c.fromFull : c.fromFull;
-        DestroyWindow(window);
-        window = open(full);
-        EXPECT_TRUE(sdltest::PumpUntil(full ? std::function<bool()>(covered) : framed)) << Describe(x);
-        // And it stays so, heard once.
-        sdltest::PumpUntil([] { return false; });
-        EXPECT_TRUE(full ? covered() : framed()) << Describe(x);
-        EXPECT_EQ(std::count(gHeard.begin(), gHeard.end(), word), 1);
-        if (c.follow) {
-            EXPECT_EQ(GameWindow(), made) << "made anew";
-        }
-        DestroyWindow(window);
-        XCloseDisplay(x);
+    AskFullScreen(x, made, !c.fromFull);
+    const char* word = c.fromFull ? "restore" : "maximize";
+    EXPECT_TRUE(sdltest::PumpUntil([&] { return std::count(gHeard.begin(), gHeard.end(), word) == 1; }))
+        << "the program did not hear the desktop's word";
+    const bool full = c.follow ? !c.fromFull : c.fromFull;
+    DestroyWindow(window);
+    window = open(full);
+    EXPECT_TRUE(sdltest::PumpUntil([&] { return shown(full); })) << Describe(x);
+    // And it stays so, heard once.
+    sdltest::PumpUntil([] { return false; });
+    EXPECT_TRUE(shown(full)) << Describe(x);
+    EXPECT_EQ(std::count(gHeard.begin(), gHeard.end(), word), 1);
+    if (c.follow) {
+        EXPECT_EQ(GameWindow(), made) << "made anew";
     }
+    DestroyWindow(window);
+    XCloseDisplay(x);
 }
+
+INSTANTIATE_TEST_SUITE_P(SdlFullScreen, SdlFullScreenWord,
+                         ::testing::Values(DesktopsWord { "PutFullScreenFollowed", false, true },
+                                           DesktopsWord { "PutFullScreenHeldInAWindow", false, false },
+                                           DesktopsWord { "TakenOutOfFullScreenHeld", true, false }),
+                         [](const ::testing::TestParamInfo<DesktopsWord>& info) { return info.param.name; });
 
 // The monitor under a full-screen window changes (its mode is set in the
 // desktop's settings, a monitor is docked or undocked; here the X server's
