@@ -73,6 +73,14 @@ void KivoAppBase::MakeWindow()
         const int frameHeight = frame.bottom - frame.top;
         RECT work {};
         SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+        // Whole inside the work area, 4 pixels from its edges; a window
+        // larger than the work area keeps its near edge, and so its title
+        // bar, inside it. A place this gives is given again, so a window
+        // comes back where it stood.
+        const auto inside = [](int at, int size, LONG low, LONG high) {
+            const int64_t x = std::min<int64_t>(at, int64_t(high) - 4 - size);
+            return int(std::max<int64_t>(x, int64_t(low) + 4));
+        };
         if (preferredX != -1) {
             // The work area is that of the monitor that holds the window,
             // and the window is to stand at the preferred place: so the
@@ -90,12 +98,6 @@ void KivoAppBase::MakeWindow()
             monitor.cbSize = sizeof monitor;
             if (GetMonitorInfoA(MonitorFromRect(&place, MONITOR_DEFAULTTOPRIMARY), &monitor))
                 work = monitor.rcWork;
-            const auto inside = [](int at, int size, LONG low, LONG high) {
-                int64_t x = std::max<int64_t>(at, int64_t(low) + 4);
-                if (x + size >= int64_t(high) - 4)
-                    x = int64_t(high) - 4 - size;
-                return int(x);
-            };
             const int x = inside(preferredX, frameWidth, work.left, work.right);
             const int y = inside(preferredY, frameHeight, work.top, work.bottom);
             hwnd = CreateWindowExA(0, "MainWindow", title.c_str(), style, x, y, frameWidth, frameHeight, nullptr,
@@ -105,7 +107,8 @@ void KivoAppBase::MakeWindow()
                                    nullptr, GetModuleHandleA(nullptr), nullptr);
             const int x = (work.right - work.left - frameWidth) / 2 + work.left;
             const int y = work.top + int(0.382 * (work.bottom - work.top - frameHeight));
-            MoveWindow(hwnd, x, y, frameWidth, frameHeight, FALSE);
+            MoveWindow(hwnd, inside(x, frameWidth, work.left, work.right), inside(y, frameHeight, work.top, work.bottom),
+                       frameWidth, frameHeight, FALSE);
         }
         displayWindowed = true;
     }
@@ -184,8 +187,11 @@ int KivoAppBase::InitDisplay()
     DeleteNativeImageData();
     const int r = ddInterface->Init(hwnd, displayWindowed);
     // Every attempt, a failed one too, takes the display's refresh rate, so
-    // every attempt is recorded: playback then paces by the same rate.
-    refreshRate = ddInterface->mRefreshRate;
+    // every attempt is recorded: playback then paces by the same rate. A
+    // playing demo keeps the rate its recording gave (its display-settings
+    // events), however often the live display is set up again under it.
+    if (!demoPlaying)
+        refreshRate = ddInterface->mRefreshRate;
     if (demoRecording && !shutdown) {
         WriteDemoEvent(false, kDemoDisplaySettings);
         demoBuffer.WriteByte(windowed ? 1 : 0);

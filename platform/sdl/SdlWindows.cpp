@@ -28,6 +28,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -176,10 +177,17 @@ public:
         // desktop put into the mode asked for stays the same window.
         const bool anew = window_ && x11_ && fullscreen != desktopSays_.value_or(FullScreen());
         desktopSays_.reset();
-        keptBy_ = fittedBy_ = 0;
-        // The full-screen state is asked of the window manager: a new window
-        // asks for it, the same window for a change.
-        stateAsked_ = fullscreen != (window_ && !anew && FullScreen());
+        fittedBy_ = 0;
+        askedState_.reset();
+        // The same window asks the window manager for a change of its
+        // full-screen state where the desktop does not have it so already
+        // (it has where the program follows the desktop's word). A new
+        // window is heard only once its window manager kept it as asked.
+        if (!window_ || anew)
+            keptBy_ = 0;
+        else if (x11_ && fullscreen != FullScreen() && XStateOf(window_).fullScreen != fullscreen)
+            Ask(fullscreen, SDL_GetTicks());
+        nextWord_ = SDL_GetTicks();
         if (anew) {
             closed_ = true;
             Destroy();
@@ -210,6 +218,8 @@ public:
             return false;
         }
         origin_.reset();
+        untold_ = false;
+        placed_.reset();
         madeAt_ = SDL_Point { x, y };
         madeTicks_ = SDL_GetTicks();
         connection_ = ConnectionSocket(window_);
@@ -219,6 +229,7 @@ public:
         if (x11_ && !xDisplay_) {
             xDisplay_ = XDisplayOf(window_);
             xMonitors_ = XHasMonitors(xDisplay_);
+            xWatched_ = XWatch(xDisplay_, xMonitors_);
         }
 #endif
         xWindow_ = XWindowOf(window_);
@@ -530,8 +541,8 @@ private:
     void ShowSdlWindow()
     {
         // A window manager has a second to show it as asked (see
-        // LookAtDesktop).
-        lastLooked_ = SDL_GetTicks();
+        // KeepCovering).
+        nextCover_ = SDL_GetTicks() + kLookEvery;
         showing_ = ++shows_;
         SDL_ShowWindow(window_);
         showing_ = 0;
@@ -626,6 +637,7 @@ private:
     SDL_Point Moved()
     {
         origin_ = ServerOrigin();
+        PlacedAsAsked();
         if (madeAt_ && SDL_GetTicks() - madeTicks_ > 2000)
             madeAt_.reset();
         if (madeAt_ && !ToldFrame() && !FullScreen()) {
@@ -636,6 +648,16 @@ private:
                 KeepFrame(KeptFramesPath(), manager_, frame_);
             }
         }
+#if defined(SDL_VIDEO_DRIVER_X11)
+        // A window that was not made framed (one the desktop took out of
+        // full screen) under a window manager that tells no frame (i3): its
+        // frame is the one the window tree shows around it.
+        if (x11_ && !madeAt_ && !FullScreen() && Frame() == FrameExtents {})
+            if (const std::optional<FrameExtents> around = XFrameAround(window_)) {
+                frame_ = *around;
+                KeepFrame(KeptFramesPath(), manager_, frame_);
+            }
+#endif
         return *origin_;
     }
 
@@ -652,11 +674,27 @@ private:
         lastAsked_ = now;
         const SDL_Point was = *origin_;
         const SDL_Point at = Moved();
-        if (at.x == was.x && at.y == was.y)
+        if ((at.x == was.x && at.y == was.y && !untold_) || !AtItsPlace())
             return false;
+        untold_ = false;
         e = WindowEvent();
         e.kind = WindowEvent::Moved;
         e.x = at.x, e.y = at.y;
+        return true;
+    }
+
+    // Whether a move of the window is one of its place: not of a window the
+    // desktop put in full screen and the program has yet to follow (the
+    // window manager moved it over its monitor), nor of one the desktop
+    // does not show.
+    bool AtItsPlace() const
+    {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (x11_ && !FullScreen()) {
+            const XWindowState seen = XStateOf(window_);
+            return seen.shown && !seen.fullScreen;
+        }
+#endif
         return true;
     }
 
@@ -665,6 +703,7 @@ private:
     {
         closed_ = false;
         origin_.reset();
+        untold_ = false;
         SDL_SetWindowTitle(window_, title.c_str());
         const Uint32 flags = SDL_GetWindowFlags(window_);
         const bool wasFullscreen = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -723,9 +762,17 @@ private:
         // again. The frame goes first; Reopen gives it back in a window.
         if (wayland_)
             SDL_SetWindowBordered(window_, SDL_FALSE);
+        // SDL waits a while for a window manager to carry out a move or a
+        // resize: one that changes nothing is not asked for (a window the
+        // desktop put in full screen stands at its display's corner).
         const DesktopRect bounds = ReadDisplays(false)[size_t(DisplayIndex())].bounds;
-        SDL_SetWindowSize(window_, bounds.width, bounds.height);
-        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        int width = 0, height = 0;
+        SDL_GetWindowSize(window_, &width, &height);
+        if (width != bounds.width || height != bounds.height)
+            SDL_SetWindowSize(window_, bounds.width, bounds.height);
+        const SDL_Point at = ServerOrigin();
+        if (at.x != bounds.x || at.y != bounds.y)
+            SDL_SetWindowPosition(window_, bounds.x, bounds.y);
         if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
             std::fprintf(stderr, "sdl: no full screen: %s\n", SDL_GetError());
     }
@@ -735,12 +782,38 @@ private:
     // for the frame's corner. Those borders may not be the window's (none
     // while it leaves full screen, until its window manager says it framed
     // it again), so the request is made from the frame the window has.
+    // A window manager that takes a move of a window for its client area
+    // (i3) is asked for the client area's place.
     void Place(int x, int y)
     {
-        const FrameExtents frame = Frame();
+        const FrameExtents frame = movesClient_ ? FrameExtents {} : Frame();
         int top = 0, left = 0, bottom = 0, right = 0;
         SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
         SDL_SetWindowPosition(window_, x - frame.left + left, y - frame.top + top);
+        if (x11_ && shown_)
+            placed_ = Placed { { x, y }, SDL_GetTicks() };
+    }
+
+    // The window manager moved the window as Place asked (the client area
+    // at the place), or took the frame's corner it was asked for as the
+    // client area's: it then moves every window so, and the window is
+    // asked again. Anything else moving the window first (the window
+    // manager keeping it on the screen, the player) is its own.
+    void PlacedAsAsked()
+    {
+        if (!placed_ || !origin_)
+            return;
+        const Placed asked = *placed_;
+        const FrameExtents frame = Frame();
+        const bool asClient = origin_->x == asked.at.x - frame.left && origin_->y == asked.at.y - frame.top &&
+                              (frame.left || frame.top) && !movesClient_;
+        if (asClient || (origin_->x == asked.at.x && origin_->y == asked.at.y) ||
+            SDL_GetTicks() - asked.when > kLookEvery)
+            placed_.reset();
+        if (asClient) {
+            movesClient_ = true;
+            Place(asked.at.x, asked.at.y);
+        }
     }
 
     // Every display's bounds and usable bounds (the primary first): on X,
@@ -856,8 +929,12 @@ private:
         started_ = true;
         x11_ = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
         wayland_ = std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0;
-        if (x11_)
+        if (x11_) {
             xServer_ = XServerAddresses();
+            // The X server's events on the window's state are heard as they
+            // come (see Hear).
+            SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+        }
         if (wayland_) {
             compositorSocket_ = handedOver >= 0 ? handedOver : CompositorSocket();
             // libdecor draws the title bar with pango, which loads fontconfig
@@ -1096,6 +1173,11 @@ private:
                 XPutWindow(window_, display);
             return;
         }
+        const bool holds = !unmanaged_ && XHoldsFullScreen(window_);
+        // Taken out of full screen by the window manager that kept it so:
+        // the desktop's word, for the program to decide on.
+        if (!unmanaged_ && manager.kind == FullScreenManager::WithState && manager.check == keptBy_ && !holds)
+            return;
         if (!unmanaged_ && manager.kind == FullScreenManager::WithState) {
             // Fitted to its monitor by this window manager before, and kept
             // full screen, but not fitted to the monitor as it is now
@@ -1106,9 +1188,10 @@ private:
             // unchanged, leaves the client area where its title bar was:
             // the window is given another size in between. Such a window
             // stays the window it is, as its window manager has it.
-            const bool kept = manager.check == fittedBy_ && XHoldsFullScreen(window_);
+            const bool kept = manager.check == fittedBy_ && holds;
             if (!askedAgain_) {
                 askedAgain_ = true;
+                Ask(true, SDL_GetTicks());
                 XAskFullScreenAgain(window_, kept ? std::optional<DesktopRect>(DesktopRect {
                                                         display.x, display.y, display.width / 2, display.height / 2 })
                                                   : std::nullopt);
@@ -1131,53 +1214,118 @@ private:
 #endif
     }
 
-    // A shown X window is looked at once a second: the desktop's word on
-    // full screen first, then whether a full-screen one covers its monitor.
+    // A shown X window is looked at: for the desktop's word on full screen,
+    // and whether a full-screen one covers its monitor; each once a second,
+    // and sooner as the X server tells of a change (see Hear).
     void LookAtDesktop()
     {
 #if defined(SDL_VIDEO_DRIVER_X11)
         if (!x11_ || !shown_ || !Live())
             return;
         const Uint32 now = SDL_GetTicks();
-        if (now - lastLooked_ < 1000)
-            return;
-        lastLooked_ = now;
-        WatchDesktopState();
-        KeepCovering();
+        if (Due(nextWord_, now)) {
+            nextWord_ = now + kLookEvery;
+            WatchDesktopState(now);
+        }
+        if (Live() && Due(nextCover_, now)) {
+            nextCover_ = now + kLookEvery;
+            KeepCovering();
+        }
 #endif
     }
 
-    // The desktop's word on full screen: a window manager with the
-    // desktop's full-screen state that takes the window out of it or puts it
-    // there, at the player's word (i3's $mod+f, a pager's request), is heard
-    // once a second and told to the program, which decides (see Open):
-    // nothing changes here. Where the window asked for a state as it was
-    // opened, a change counts only after the window was seen in it (a
-    // window manager carries a request out in its own time); and only from
-    // the window manager that kept it so: one that replaced it and adopted
-    // the window otherwise has said nothing of the player's (see
-    // KeepCovering). One round trip a second while no window manager runs,
-    // a few where one does.
-    void WatchDesktopState()
+    static bool Due(Uint32 at, Uint32 now) { return int32_t(now - at) >= 0; }
+    // Brings the look at `at` forward to `soon`.
+    static void Soon(Uint32& at, Uint32 soon)
+    {
+        if (int32_t(soon - at) < 0)
+            at = soon;
+    }
+
+    // The window asks the window manager for the full-screen state `full`.
+    void Ask(bool full, Uint32 now)
+    {
+        askedState_ = full;
+        askedAt_ = now;
+    }
+
+    // An event of the X server, as SDL passes it on: a change of the
+    // window's state is looked at by the next Poll. A change of its place
+    // or of the monitors matters to a full-screen window; the window
+    // manager has a moment to fit the window first (see KeepCovering).
+    void Hear(const SDL_SysWMmsg& msg)
     {
 #if defined(SDL_VIDEO_DRIVER_X11)
-        if (unmanaged_ || desktopSays_)
+        if (msg.subsystem != SDL_SYSWM_X11 || !Live())
             return;
+        const Uint32 now = SDL_GetTicks();
+        switch (XNewsOf(xWatched_, msg.msg.x11.event, xWindow_)) {
+        case XNews::State:
+            Soon(nextWord_, now);
+            break;
+        case XNews::Monitors:
+            displays_.clear();
+            [[fallthrough]];
+        case XNews::Place:
+            if (FullScreen())
+                Soon(nextCover_, now + kSettle);
+            break;
+        case XNews::Nothing:
+            break;
+        }
+#else
+        (void)msg;
+#endif
+    }
+    static constexpr Uint32 kSettle = 200;
+
+    // The desktop's word on full screen: a window manager with the
+    // desktop's full-screen state that takes the window out of it or puts it
+    // there, at the player's word (i3's $mod+f, a pager's request), is told
+    // to the program, which decides (see Open): nothing changes here. A
+    // change counts against the mode the program asked for, or the last
+    // word not yet answered, so that every word is told and the last one
+    // holds; not while the window manager still carries out a change the
+    // window asked for (for a second at most); only from the window
+    // manager that kept the window as it was asked for (one that replaced
+    // it and adopted the window otherwise has said nothing of the
+    // player's; see KeepCovering); and only of a shown window: a minimised
+    // one says nothing (SDL takes the state off it, and asks for it again
+    // as it comes back). A few round trips.
+    void WatchDesktopState(Uint32 now)
+    {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (unmanaged_)
+            return;
+        const XWindowState seen = XStateOf(window_);
+        if (!seen.shown) {
+            hiddenSeen_ = true;
+            return;
+        }
         const bool asked = FullScreen();
-        const bool holds = XHoldsFullScreen(window_);
+        if (std::exchange(hiddenSeen_, false))
+            Ask(asked, now);
         const WindowManagerSeen manager = XFullScreenManager(window_);
         if (manager.kind != FullScreenManager::WithState) {
             keptBy_ = 0;
             return;
         }
-        if (holds == asked) {
+        if (askedState_ == seen.fullScreen)
+            askedState_.reset();
+        if (seen.fullScreen == asked && !desktopSays_)
             keptBy_ = manager.check;
-            stateAsked_ = false;
+        if (seen.fullScreen == desktopSays_.value_or(asked))
             return;
+        if (askedState_) {
+            if (now - askedAt_ < kCarryOut) {
+                Soon(nextWord_, askedAt_ + kCarryOut);
+                return;
+            }
+            askedState_.reset();
         }
-        if (stateAsked_ || (keptBy_ && manager.check != keptBy_))
+        if (!keptBy_ || manager.check != keptBy_)
             return;
-        desktopSays_ = holds;
+        desktopSays_ = seen.fullScreen;
         // Out of full screen, the window manager framed the window as it
         // frames the program's windows: the left and top of that frame hold
         // its title bar, the same for any window, and place the window the
@@ -1185,16 +1333,21 @@ private:
         // frame, for a window not made yet, with a narrower one). Its right
         // and bottom may still hold a grip (see Reopen).
         int top = 0, left = 0, bottom = 0, right = 0;
-        if (!holds && SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 && (left || top) &&
-            left <= kMostFrame && top <= kMostFrame) {
+        if (!seen.fullScreen && SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+            (left || top) && left <= kMostFrame && top <= kMostFrame) {
             Frame();
             frame_.left = left, frame_.top = top;
         }
         WindowEvent told;
-        told.kind = holds ? WindowEvent::EnteredFullScreen : WindowEvent::LeftFullScreen;
+        told.kind = seen.fullScreen ? WindowEvent::EnteredFullScreen : WindowEvent::LeftFullScreen;
         pending_.push_back(told);
+#else
+        (void)now;
 #endif
     }
+    // How long a window manager has to carry out a change the window asked
+    // for before its state is taken for its word.
+    static constexpr Uint32 kCarryOut = 1000;
 
     // Xlib calls its I/O error handler when the connection to the X server
     // fails, and then its exit handler, whose default ends the process
@@ -1465,6 +1618,9 @@ private:
         case SDL_DISPLAYEVENT:
             displays_.clear();
             return false;
+        case SDL_SYSWMEVENT:
+            Hear(*ev.syswm.msg);
+            return false;
         case SDL_QUIT:
             if (WaylandFailed())
                 return false;
@@ -1491,7 +1647,8 @@ private:
                     return false;
                 const SDL_Point at = Moved();
                 e.x = at.x, e.y = at.y;
-                return true;
+                untold_ = !AtItsPlace();
+                return !untold_;
             }
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -1582,19 +1739,25 @@ private:
     // The window is asked to be mapped again (see MapAgain), when last.
     std::atomic<bool> mapAgain_ { false };
     Uint32 lastMapped_ = 0;
-    // When LookAtDesktop last looked (or the window was shown); whether
+    // When LookAtDesktop next looks for the desktop's word, and next looks
+    // whether a full-screen window covers its monitor: once a second, and
+    // sooner when the X server tells of a change (see Hear). Whether
     // KeepCovering asked the window manager again for the open window's
     // full screen.
-    Uint32 lastLooked_ = 0;
+    static constexpr Uint32 kLookEvery = 1000;
+    Uint32 nextWord_ = 0;
+    Uint32 nextCover_ = 0;
     bool askedAgain_ = false;
     std::jthread watchdog_;
 #if defined(SDL_VIDEO_DRIVER_X11)
     // The watchdog's connection to the X server (see Watch).
     std::optional<OwnXConnection> ownX_;
     // SDL's connection, once a window tells it; it lasts as long as the
-    // video subsystem. Whether its server tells its monitors (asked once).
+    // video subsystem. Whether its server tells its monitors (asked once),
+    // and what of its events is listened for (see Hear).
     Display* xDisplay_ = nullptr;
     bool xMonitors_ = false;
+    XWatched xWatched_;
 #endif
     // SDL takes the server's events (TakingEvents), which a failed
     // connection leaves for.
@@ -1613,6 +1776,18 @@ private:
     std::optional<SDL_Point> origin_;
     // Where the window was made, until its frame is read from it.
     std::optional<SDL_Point> madeAt_;
+    // The client area's place Place last asked for of a shown window, until
+    // the window is seen moved (see PlacedAsAsked); the window manager
+    // moves a window by its client area.
+    struct Placed {
+        SDL_Point at;
+        Uint32 when;
+    };
+    std::optional<Placed> placed_;
+    bool movesClient_ = false;
+    // A move was not told, the window not standing at its place then (see
+    // AtItsPlace).
+    bool untold_ = false;
     Uint32 madeTicks_ = 0;
     // When MovedUnsaid last asked the X server.
     Uint32 lastAsked_ = 0;
@@ -1632,9 +1807,13 @@ private:
     // The window manager (its check window) that fitted the full-screen
     // window to its monitor, as last seen (see KeepCovering).
     unsigned long fittedBy_ = 0;
-    // The window asked the window manager for a change of its full-screen
-    // state as it was opened, and was not seen in that state since.
-    bool stateAsked_ = false;
+    // The full-screen state the window asked the window manager for (as
+    // it was opened again, asked again, or came back from minimised, when
+    // SDL asks for it again), not seen carried out yet, and when; the
+    // window was seen not shown since it was last seen shown.
+    std::optional<bool> askedState_;
+    Uint32 askedAt_ = 0;
+    bool hiddenSeen_ = false;
     // The focus as the program last heard of it: SDL's window flags tell
     // it as it stands after every event SDL has taken from the server, some
     // not yet translated.

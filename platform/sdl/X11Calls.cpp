@@ -209,6 +209,41 @@ bool XWindowMapped(SDL_Window* window)
     return attributes && attributes(x->display, x->window, &got) && got.map_state != IsUnmapped;
 }
 
+std::optional<FrameExtents> XFrameAround(SDL_Window* window)
+{
+    const std::optional<XWindowRef> x = XOf(window);
+    if (!x)
+        return {};
+    const LoadedLibrary xlib(kXlib);
+    const auto tree = xlib.Find<Status(Display*, Window, Window*, Window*, Window**, unsigned*)>("XQueryTree");
+    const auto free = xlib.Find<int(void*)>("XFree");
+    const auto attributes = xlib.Find<Status(Display*, Window, XWindowAttributes*)>("XGetWindowAttributes");
+    const auto translate =
+        xlib.Find<Bool(Display*, Window, Window, int, int, int*, int*, Window*)>("XTranslateCoordinates");
+    if (!tree || !free || !attributes || !translate)
+        return {};
+    // The ancestor that is a child of the root; a few levels at most.
+    Window top = x->window;
+    for (int level = 0; level < 8; ++level) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!tree(x->display, top, &root, &parent, &children, &count))
+            return {};
+        if (children)
+            free(children);
+        if (parent == root || !parent)
+            break;
+        top = parent;
+    }
+    XWindowAttributes client {}, frame {};
+    int left = 0, above = 0;
+    Window child = 0;
+    if (top == x->window || !attributes(x->display, x->window, &client) || !attributes(x->display, top, &frame) ||
+        !translate(x->display, x->window, top, 0, 0, &left, &above, &child) || !(left || above))
+        return {};
+    return FrameOf(left, above, long(frame.width) - client.width - left, long(frame.height) - client.height - above);
+}
+
 void XMapAgain(SDL_Window* window)
 {
     const std::optional<XWindowRef> x = XOf(window);
@@ -317,6 +352,65 @@ bool XHoldsFullScreen(SDL_Window* window)
     const auto atom = xlib.Find<Atom(Display*, const char*, Bool)>("XInternAtom");
     return atom && Holds(ReadLongs(xlib, x->display, x->window, atom(x->display, "_NET_WM_STATE", False), 64),
                          atom(x->display, "_NET_WM_STATE_FULLSCREEN", False));
+}
+
+XWindowState XStateOf(SDL_Window* window)
+{
+    const std::optional<XWindowRef> x = XOf(window);
+    if (!x)
+        return {};
+    const LoadedLibrary xlib(kXlib);
+    const auto atom = xlib.Find<Atom(Display*, const char*, Bool)>("XInternAtom");
+    const auto attributes = xlib.Find<Status(Display*, Window, XWindowAttributes*)>("XGetWindowAttributes");
+    XWindowAttributes got {};
+    if (!atom || !attributes || !attributes(x->display, x->window, &got) || got.map_state != IsViewable)
+        return {};
+    const std::vector<long> states =
+        ReadLongs(xlib, x->display, x->window, atom(x->display, "_NET_WM_STATE", False), 64);
+    return { !Holds(states, atom(x->display, "_NET_WM_STATE_HIDDEN", False)),
+             Holds(states, atom(x->display, "_NET_WM_STATE_FULLSCREEN", False)) };
+}
+
+XWatched XWatch(Display* display, bool monitors)
+{
+    XWatched watched;
+    const LoadedLibrary xlib(kXlib), xrandr(kXrandr);
+    const auto atom = xlib.Find<Atom(Display*, const char*, Bool)>("XInternAtom");
+    if (!display || !atom)
+        return watched;
+    watched.netWmState = atom(display, "_NET_WM_STATE", False);
+    watched.wmState = atom(display, "WM_STATE", False);
+    const auto query = xrandr.Find<Bool(Display*, int*, int*)>("XRRQueryExtension");
+    const auto select = xrandr.Find<void(Display*, Window, int)>("XRRSelectInput");
+    int event = 0, error = 0;
+    if (monitors && query && select && query(display, &event, &error)) {
+        watched.randrEvents = event;
+        select(display, DefaultRootWindow(display),
+               RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+    }
+    return watched;
+}
+
+XNews XNewsOf(const XWatched& watched, const XEvent& event, unsigned long window)
+{
+    switch (event.type) {
+    case PropertyNotify:
+        return event.xproperty.window == window &&
+                       (event.xproperty.atom == watched.netWmState || event.xproperty.atom == watched.wmState)
+                   ? XNews::State
+                   : XNews::Nothing;
+    case MapNotify:
+        return event.xmap.window == window ? XNews::State : XNews::Nothing;
+    case UnmapNotify:
+        return event.xunmap.window == window ? XNews::State : XNews::Nothing;
+    case ConfigureNotify:
+        return event.xconfigure.window == window ? XNews::Place : XNews::Nothing;
+    default:
+        return watched.randrEvents >= 0 && (event.type == watched.randrEvents + RRScreenChangeNotify ||
+                                            event.type == watched.randrEvents + RRNotify)
+                   ? XNews::Monitors
+                   : XNews::Nothing;
+    }
 }
 
 WindowManagerSeen XFullScreenManager(SDL_Window* window)

@@ -35,6 +35,11 @@ Display* LetLostConnectionReturn(SDL_Window* window);
 // Whether the X server has the window mapped (on the screen, or in a frame
 // that is not); false off X.
 bool XWindowMapped(SDL_Window* window);
+// The frame a reparenting window manager drew around the window, as the
+// window tree has it: where the client area lies in its top-level
+// ancestor. Empty where the window was not reparented, or the ancestor
+// holds no frame around it.
+std::optional<FrameExtents> XFrameAround(SDL_Window* window);
 // Asks for the window to be mapped and raised, without waiting for it.
 void XMapAgain(SDL_Window* window);
 
@@ -72,6 +77,32 @@ WindowManagerSeen XFullScreenManager(SDL_Window* window);
 // Whether the window's list of states, as the window manager keeps it,
 // holds the full-screen state.
 bool XHoldsFullScreen(SDL_Window* window);
+// The window as the desktop has it: shown (viewable, and not hidden: a
+// minimised window is neither, and its list of states, which SDL rewrites
+// while it is not mapped, says nothing of the player's), and whether its
+// list of states holds the full-screen state.
+struct XWindowState {
+    bool shown = false;
+    bool fullScreen = false;
+};
+XWindowState XStateOf(SDL_Window* window);
+
+// What the program listens for among SDL's connection's events: the atoms
+// of the properties that hold a window's state, and the first number of
+// RandR's events (-1 without it). Asking for them selects RandR's notices
+// of a change of the screen, its outputs and its monitors on the root
+// window, beside the output changes SDL's driver selects there.
+struct XWatched {
+    unsigned long netWmState = 0;
+    unsigned long wmState = 0;
+    int randrEvents = -1;
+};
+XWatched XWatch(Display* display, bool monitors);
+// What an event of SDL's connection tells of the X window `window`: a
+// change of its state (its list of states or WM_STATE; mapped or
+// unmapped), of its place or size, or of the monitors.
+enum class XNews { Nothing, State, Place, Monitors };
+XNews XNewsOf(const XWatched& watched, const XEvent& event, unsigned long window);
 // Asks the window manager again for the full-screen state of the mapped
 // window, which it holds: out of it, then into it; in between, where
 // `between` is given, for that place and size of the window.

@@ -614,6 +614,39 @@ TEST_F(AppWindow, AFramedWindowKeepsItsPlaceAndStandsWholeInAWorkArea)
     }
 }
 
+// A work area lower than the framed window (a 1024 x 620 screen): the
+// window's title bar stays on it, 4 pixels from its top, on the first launch
+// and wherever the player leaves it, and a round trip through full screen
+// brings it back to the same place, every time.
+TEST_F(AppWindow, AWindowTallerThanItsWorkAreaKeepsItsTitleBarOnItAndItsPlace)
+{
+    const platform::FrameExtents frame { 3, 22, 3, 3 };
+    backend->windows.screen = backend->windows.workArea = { 0, 0, 1024, 620 };
+    backend->windows.frame = frame;
+    InitApp();
+    app->loopRunning = true;
+    ShowWindow(app->hwnd, SW_SHOWNORMAL);
+    EXPECT_EQ(backend->windows.windowY, 4 + frame.top);
+    for (const int leftAt : { backend->windows.windowY, -40, 300 }) {
+        SCOPED_TRACE(leftAt);
+        // Where the player leaves it, as the window system tells it.
+        WindowEvent moved;
+        moved.kind = WindowEvent::Moved;
+        moved.x = backend->windows.windowX, moved.y = leftAt;
+        backend->windows.windowY = leftAt;
+        Push(moved);
+        Step(10);
+        for (int trip = 0; trip < 3; ++trip) {
+            app->SwitchScreenMode(false);
+            app->SwitchScreenMode(true);
+            EXPECT_EQ(backend->windows.windowY, 4 + frame.top);
+            moved.y = backend->windows.windowY;
+            Push(moved);
+            Step(10);
+        }
+    }
+}
+
 // The saved place comes from the settings file, which damage or a hand edit
 // can leave holding any value: at the ends of the int range too the window
 // opens whole in the work area (1024 x 728), 4 pixels inside, by its frame.

@@ -2,11 +2,14 @@
 
 #include "framework/app/DemoDialogs.h"
 #include "framework/app/DemoFile.h"
+#include "framework/display/DDInterface.h"
 #include "framework/core/Random.h"
 #include "framework/widgets/DialogButton.h"
 #include "framework/widgets/EditWidget.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/ddraw/DDraw.h"
 #include "platform/win32/Messages.h"
+#include "platform/win32/Modules.h"
 #include "tests/support/TempDir.h"
 
 #include <fstream>
@@ -179,6 +182,48 @@ TEST_F(Demo, AFailedDisplayInitIsRecordedWithItsRefreshRate)
     EXPECT_EQ(int(b.ReadByte()), 75);
     EXPECT_EQ(b.bitSize, b.readPos);
     app->demoRecording = false;
+}
+
+// Playback paces by the refresh rate the recording had, not by the live
+// display's. The desktop's word on full screen puts the playback's window
+// back, which sets the display up again on the live display: the recorded
+// rate stays.
+TEST_F(Demo, PlaybackKeepsTheRecordedRefreshRateWhenTheDisplayIsSetUpAgain)
+{
+    platform::RegisterModuleFunction(platform::kDDrawModule, "DirectDrawCreate", &DirectDrawCreate);
+    platform::RegisterModuleFunction(platform::kDDrawModule, "DirectDrawCreateEx", &DirectDrawCreateEx);
+    platform::ResetDDraw();
+    Kivo::SetDisplayFactory([this] { return new Kivo::DDInterface(app.get()); });
+    testsupport::TempDir dir;
+
+    backend->windows.refreshRate = 85;
+    MakeApp(false);
+    app->demoRecording = true;
+    app->demoFileName = dir / "rate.dmo";
+    app->Init();
+    ASSERT_EQ(app->refreshRate, 85);
+    app.reset(); // writes the recording
+    platform::ResetWindows();
+
+    backend->windows.refreshRate = 75;
+    MakeApp(false);
+    app->demoPlaying = true;
+    app->demoFileName = dir / "rate.dmo";
+    app->Init();
+    ASSERT_TRUE(app->demoPlaying);
+    EXPECT_EQ(app->refreshRate, 85);
+    app->loopRunning = true;
+    const int opens = backend->windows.opens;
+    backend->windows.fullscreen = true;
+    platform::WindowEvent told;
+    told.kind = platform::WindowEvent::EnteredFullScreen;
+    backend->windows.Push(told);
+    Step(10);
+    ASSERT_GT(backend->windows.opens, opens) << "the window was put back";
+    EXPECT_TRUE(app->displayWindowed);
+    EXPECT_EQ(app->ddInterface->mRefreshRate, 75) << "the live display's rate";
+    EXPECT_EQ(app->refreshRate, 85);
+    app->demoPlaying = false;
 }
 
 TEST_F(Demo, ARecordedRunPlaysBackTheSameInputAndValues)

@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -162,21 +163,48 @@ HWND OpenFramed(int x, int y, int width, int height)
     return CreateWindowExA(0, "FullTest", "full", kFramed, x, y, width, height, nullptr, nullptr, nullptr, nullptr);
 }
 
-// A pager's request to the window manager: the window `id` into the
-// full-screen state or out of it.
-void AskFullScreen(Display* x, Window id, bool on)
+// The program's window opened and shown full screen, or framed with its
+// frame at 100, 80 and of 320 x 200; and shown so, as ShownAs sees it:
+// covering the screen in the full-screen state, or framed, its client area
+// inside the frame.
+HWND OpenAs(bool full)
+{
+    if (full)
+        return OpenFullScreen();
+    HWND framed = OpenFramed(100, 80, 320, 200);
+    ShowWindow(framed, SW_SHOWNORMAL);
+    return framed;
+}
+
+bool ShownAs(Display* x, bool full)
+{
+    if (full)
+        return CoveredFullScreen(x);
+    const std::optional<Seen> seen = SeenOf(x);
+    return seen && seen->viewable && seen->managed && !seen->full && seen->width < 320 && seen->x > 100 &&
+           seen->y > 80;
+}
+
+// A request of another client (a pager, a task bar) to the window manager
+// on the window `id`: the message `name` with its items.
+void AskManager(Display* x, Window id, const char* name, std::initializer_list<long> items)
 {
     XEvent ask {};
     ask.xclient.type = ClientMessage;
     ask.xclient.window = id;
-    ask.xclient.message_type = XInternAtom(x, "_NET_WM_STATE", False);
+    ask.xclient.message_type = XInternAtom(x, name, False);
     ask.xclient.format = 32;
-    ask.xclient.data.l[0] = on ? 1 : 0;
-    ask.xclient.data.l[1] = long(XInternAtom(x, "_NET_WM_STATE_FULLSCREEN", False));
-    // From a pager.
-    ask.xclient.data.l[3] = 2;
+    std::copy(items.begin(), items.end(), ask.xclient.data.l);
     XSendEvent(x, DefaultRootWindow(x), False, SubstructureNotifyMask | SubstructureRedirectMask, &ask);
     XSync(x, False);
+}
+
+// A pager's request: the window into the full-screen state or out of it
+// (the source 2 is a pager).
+void AskFullScreen(Display* x, Window id, bool on)
+{
+    AskManager(x, id, "_NET_WM_STATE",
+               { on ? 1 : 0, long(XInternAtom(x, "_NET_WM_STATE_FULLSCREEN", False)), 0, 2 });
 }
 
 TEST(SdlFullScreen, CoversTheScreenUnframedUnderEveryKindOfWindowManagerEarlyOrLate)
@@ -411,20 +439,8 @@ TEST_P(SdlFullScreenWord, WaitsForTheProgram)
     ASSERT_TRUE(desktop.Ready());
     Display* x = XOpenDisplay(desktop.Display().c_str());
     ASSERT_NE(x, nullptr);
-    const auto shown = [&](bool full) {
-        if (full)
-            return CoveredFullScreen(x);
-        const std::optional<Seen> seen = SeenOf(x);
-        return seen && seen->viewable && seen->managed && !seen->full && seen->width < 320 && seen->x > 100 &&
-               seen->y > 80;
-    };
-    const auto open = [&](bool full) {
-        if (full)
-            return OpenFullScreen();
-        HWND framed = OpenFramed(100, 80, 320, 200);
-        ShowWindow(framed, SW_SHOWNORMAL);
-        return framed;
-    };
+    const auto shown = [&](bool full) { return ShownAs(x, full); };
+    const auto open = OpenAs;
     gHeard.clear();
     HWND window = open(c.fromFull);
     ASSERT_NE(window, nullptr);
@@ -457,6 +473,125 @@ INSTANTIATE_TEST_SUITE_P(SdlFullScreen, SdlFullScreenWord,
                                            DesktopsWord { "PutFullScreenHeldInAWindow", false, false },
                                            DesktopsWord { "TakenOutOfFullScreenHeld", true, false }),
                          [](const ::testing::TestParamInfo<DesktopsWord>& info) { return info.param.name; });
+
+// Pumps the window system's messages for `ms` milliseconds.
+void PumpFor(int ms)
+{
+    int pumped = 0;
+    sdltest::PumpUntil([&] { return (pumped += 10) > ms; });
+}
+
+// A task bar's requests: the window minimised (ICCCM's WM_CHANGE_STATE to
+// iconic), or activated (the source 2 is a task bar).
+void Minimize(Display* x, Window id)
+{
+    AskManager(x, id, "WM_CHANGE_STATE", { IconicState });
+}
+
+void Activate(Display* x, Window id)
+{
+    AskManager(x, id, "_NET_ACTIVE_WINDOW", { 2 });
+}
+
+// Minimised from the task bar and activated again, the window comes back
+// as it was: full screen covering the screen, or framed where it stood; the
+// same window, and the program hears no word on full screen (SDL takes the
+// state off a window it minimises, and asks for it again as it comes back).
+TEST(SdlFullScreen, AMinimisedWindowComesBackAsItWasAndSaysNothing)
+{
+    if (!sdltest::Installed("openbox"))
+        GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+    for (const bool full : { true, false }) {
+        SCOPED_TRACE(full ? "full screen" : "framed");
+        sdltest::XDesktop desktop;
+        ASSERT_TRUE(desktop.Ready());
+        Display* x = XOpenDisplay(desktop.Display().c_str());
+        ASSERT_NE(x, nullptr);
+        gHeard.clear();
+        HWND window = OpenAs(full);
+        ASSERT_NE(window, nullptr);
+        const auto shown = [&] { return ShownAs(x, full); };
+        ASSERT_TRUE(sdltest::PumpUntil(shown)) << Describe(x);
+        PumpFor(1500);
+        const Window made = GameWindow();
+        const std::optional<Seen> before = SeenOf(x);
+        ASSERT_TRUE(before);
+
+        Minimize(x, made);
+        EXPECT_TRUE(sdltest::PumpUntil([&] {
+            const std::optional<Seen> seen = SeenOf(x);
+            return seen && !seen->viewable;
+        })) << Describe(x);
+        PumpFor(2500);
+        EXPECT_FALSE(SeenOf(x)->viewable) << "came back by itself: " << Describe(x);
+
+        Activate(x, made);
+        EXPECT_TRUE(sdltest::PumpUntil(shown)) << Describe(x);
+        PumpFor(2500);
+        const std::optional<Seen> after = SeenOf(x);
+        ASSERT_TRUE(after);
+        EXPECT_TRUE(shown()) << Describe(x);
+        EXPECT_EQ(GameWindow(), made) << "made anew";
+        EXPECT_EQ(after->x, before->x);
+        EXPECT_EQ(after->y, before->y);
+        EXPECT_EQ(std::count(gHeard.begin(), gHeard.end(), "restore"), 0);
+        EXPECT_EQ(std::count(gHeard.begin(), gHeard.end(), "maximize"), 0);
+        DestroyWindow(window);
+        XCloseDisplay(x);
+    }
+}
+
+// The desktop says one thing, the program follows, and the desktop says the
+// other a moment later, before or after the window manager has seen the
+// program's window in its new mode: every word is heard, and followed, the
+// window ends as the last word says, the same window throughout.
+TEST(SdlFullScreen, EveryWordIsHeardAndTheLastHolds)
+{
+    if (!sdltest::Installed("openbox"))
+        GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+    for (const bool fromFull : { true, false }) {
+        for (const int later : { 0, 100, 600 }) {
+            SCOPED_TRACE(std::string(fromFull ? "from full screen" : "from a window") + ", " +
+                         std::to_string(later) + " ms later");
+            sdltest::XDesktop desktop;
+            ASSERT_TRUE(desktop.Ready());
+            Display* x = XOpenDisplay(desktop.Display().c_str());
+            ASSERT_NE(x, nullptr);
+            const auto shown = [&](bool full) { return ShownAs(x, full); };
+            const auto open = OpenAs;
+            const auto heard = [](const char* word, long count) {
+                return [=] { return std::count(gHeard.begin(), gHeard.end(), word) == count; };
+            };
+            gHeard.clear();
+            HWND window = open(fromFull);
+            ASSERT_TRUE(sdltest::PumpUntil([&] { return shown(fromFull); })) << Describe(x);
+            PumpFor(1500);
+            const Window made = GameWindow();
+
+            // The first word, followed as the program's switch follows it.
+            AskFullScreen(x, made, !fromFull);
+            ASSERT_TRUE(sdltest::PumpUntil(heard(fromFull ? "restore" : "maximize", 1)));
+            DestroyWindow(window);
+            window = open(!fromFull);
+            // The other word.
+            PumpFor(later);
+            AskFullScreen(x, made, fromFull);
+            EXPECT_TRUE(sdltest::PumpUntil(heard(fromFull ? "maximize" : "restore", 1)))
+                << "the second word was not heard: " << Describe(x);
+            DestroyWindow(window);
+            window = open(fromFull);
+            EXPECT_TRUE(sdltest::PumpUntil([&] { return shown(fromFull); })) << Describe(x);
+            PumpFor(2500);
+            EXPECT_TRUE(shown(fromFull)) << Describe(x);
+            EXPECT_EQ(GameWindow(), made) << "made anew";
+            EXPECT_EQ(std::count(gHeard.begin(), gHeard.end(), "restore") +
+                          std::count(gHeard.begin(), gHeard.end(), "maximize"),
+                      2);
+            DestroyWindow(window);
+            XCloseDisplay(x);
+        }
+    }
+}
 
 // The monitor under a full-screen window changes (its mode is set in the
 // desktop's settings, a monitor is docked or undocked; here the X server's
