@@ -229,7 +229,9 @@ public:
         if (x11_ && !xDisplay_) {
             xDisplay_ = XDisplayOf(window_);
             xMonitors_ = XHasMonitors(xDisplay_);
-            xWatched_ = XWatch(xDisplay_, xMonitors_);
+            xWatched_ = XWatch(xDisplay_);
+            if (xMonitors_ && ownX_)
+                ownX_->WatchMonitors();
         }
 #endif
         xWindow_ = XWindowOf(window_);
@@ -346,6 +348,7 @@ public:
         if (closed_)
             Destroy();
         MapAgain();
+        HearMonitors();
         LookAtDesktop();
         if (!pending_.empty()) {
             e = pending_.front();
@@ -1250,9 +1253,22 @@ private:
     }
 
     // An event of the X server, as SDL passes it on: a change of the
-    // window's state is looked at by the next Poll. A change of its place
-    // or of the monitors matters to a full-screen window; the window
-    // manager has a moment to fit the window first (see KeepCovering).
+    // window's state is looked at by the next Poll. A change of its place,
+    // or of the monitors (told on the program's own connection, as SDL
+    // passes RandR's events to nobody), matters to a full-screen window;
+    // the window manager has a moment to fit the window first (see
+    // KeepCovering).
+    void HearMonitors()
+    {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (!ownX_ || !ownX_->MonitorsChanged())
+            return;
+        displays_.clear();
+        if (Live() && FullScreen())
+            Soon(nextCover_, SDL_GetTicks() + kSettle);
+#endif
+    }
+
     void Hear(const SDL_SysWMmsg& msg)
     {
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -1263,9 +1279,6 @@ private:
         case XNews::State:
             Soon(nextWord_, now);
             break;
-        case XNews::Monitors:
-            displays_.clear();
-            [[fallthrough]];
         case XNews::Place:
             if (FullScreen())
                 Soon(nextCover_, now + kSettle);

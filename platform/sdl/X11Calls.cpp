@@ -3,7 +3,9 @@
 #include "platform/sdl/LoadedLibrary.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <vector>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -371,24 +373,13 @@ XWindowState XStateOf(SDL_Window* window)
              Holds(states, atom(x->display, "_NET_WM_STATE_FULLSCREEN", False)) };
 }
 
-XWatched XWatch(Display* display, bool monitors)
+XWatched XWatch(Display* display)
 {
-    XWatched watched;
-    const LoadedLibrary xlib(kXlib), xrandr(kXrandr);
+    const LoadedLibrary xlib(kXlib);
     const auto atom = xlib.Find<Atom(Display*, const char*, Bool)>("XInternAtom");
     if (!display || !atom)
-        return watched;
-    watched.netWmState = atom(display, "_NET_WM_STATE", False);
-    watched.wmState = atom(display, "WM_STATE", False);
-    const auto query = xrandr.Find<Bool(Display*, int*, int*)>("XRRQueryExtension");
-    const auto select = xrandr.Find<void(Display*, Window, int)>("XRRSelectInput");
-    int event = 0, error = 0;
-    if (monitors && query && select && query(display, &event, &error)) {
-        watched.randrEvents = event;
-        select(display, DefaultRootWindow(display),
-               RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
-    }
-    return watched;
+        return {};
+    return { atom(display, "_NET_WM_STATE", False), atom(display, "WM_STATE", False) };
 }
 
 XNews XNewsOf(const XWatched& watched, const XEvent& event, unsigned long window)
@@ -406,10 +397,7 @@ XNews XNewsOf(const XWatched& watched, const XEvent& event, unsigned long window
     case ConfigureNotify:
         return event.xconfigure.window == window ? XNews::Place : XNews::Nothing;
     default:
-        return watched.randrEvents >= 0 && (event.type == watched.randrEvents + RRScreenChangeNotify ||
-                                            event.type == watched.randrEvents + RRNotify)
-                   ? XNews::Monitors
-                   : XNews::Nothing;
+        return XNews::Nothing;
     }
 }
 
@@ -546,6 +534,58 @@ int OwnXConnection::Socket() const
     const LoadedLibrary xcb(kXcb);
     const auto socket = xcb.Find<int(xcb_connection_t*)>("xcb_get_file_descriptor");
     return connection_ && socket ? socket(static_cast<xcb_connection_t*>(connection_)) : -1;
+}
+
+bool OwnXConnection::WatchMonitors()
+{
+    if (!connection_)
+        return false;
+    // Loaded here: SDL's drivers do not use it (the GL driver may have).
+    void* randr = dlopen("libxcb-randr.so.0", RTLD_LAZY);
+    if (!randr)
+        return false;
+    const LoadedLibrary xcb(kXcb);
+    const auto extension = xcb.Find<const xcb_query_extension_reply_t*(xcb_connection_t*, xcb_extension_t*)>(
+        "xcb_get_extension_data");
+    const auto setup = xcb.Find<const xcb_setup_t*(xcb_connection_t*)>("xcb_get_setup");
+    const auto screens = xcb.Find<xcb_screen_iterator_t(const xcb_setup_t*)>("xcb_setup_roots_iterator");
+    const auto discard = xcb.Find<void(xcb_connection_t*, unsigned)>("xcb_discard_reply");
+    const auto flush = xcb.Find<int(xcb_connection_t*)>("xcb_flush");
+    auto* id = static_cast<xcb_extension_t*>(dlsym(randr, "xcb_randr_id"));
+    // RandR's requests as libxcb-randr makes them: the version the client
+    // speaks (1.5: the notices of outputs and monitors), and the notices
+    // it asks for on a window.
+    const auto version = reinterpret_cast<xcb_void_cookie_t (*)(xcb_connection_t*, uint32_t, uint32_t)>(
+        dlsym(randr, "xcb_randr_query_version"));
+    const auto select = reinterpret_cast<xcb_void_cookie_t (*)(xcb_connection_t*, xcb_window_t, uint16_t)>(
+        dlsym(randr, "xcb_randr_select_input"));
+    auto* connection = static_cast<xcb_connection_t*>(connection_);
+    const xcb_query_extension_reply_t* reply = extension && id ? extension(connection, id) : nullptr;
+    if (reply && reply->present && setup && screens && discard && flush && version && select) {
+        discard(connection, version(connection, 1, 5).sequence);
+        // Screen changes, CRTC changes and output changes.
+        select(connection, screens(setup(connection)).data->root, 1 | 2 | 4);
+        flush(connection);
+        randrEvents_ = reply->first_event;
+    }
+    dlclose(randr);
+    return randrEvents_ >= 0;
+}
+
+bool OwnXConnection::MonitorsChanged()
+{
+    const LoadedLibrary xcb(kXcb);
+    const auto poll = xcb.Find<xcb_generic_event_t*(xcb_connection_t*)>("xcb_poll_for_event");
+    if (!connection_ || randrEvents_ < 0 || !poll)
+        return false;
+    bool changed = false;
+    while (xcb_generic_event_t* event = poll(static_cast<xcb_connection_t*>(connection_))) {
+        // The screen's change, or one of RandR's notices.
+        const int type = event->response_type & 0x7f;
+        changed = changed || type == randrEvents_ || type == randrEvents_ + 1;
+        std::free(event);
+    }
+    return changed;
 }
 
 void OwnXConnection::TellMapped(unsigned long window)

@@ -88,20 +88,16 @@ struct XWindowState {
 XWindowState XStateOf(SDL_Window* window);
 
 // What the program listens for among SDL's connection's events: the atoms
-// of the properties that hold a window's state, and the first number of
-// RandR's events (-1 without it). Asking for them selects RandR's notices
-// of a change of the screen, its outputs and its monitors on the root
-// window, beside the output changes SDL's driver selects there.
+// of the properties that hold a window's state.
 struct XWatched {
     unsigned long netWmState = 0;
     unsigned long wmState = 0;
-    int randrEvents = -1;
 };
-XWatched XWatch(Display* display, bool monitors);
+XWatched XWatch(Display* display);
 // What an event of SDL's connection tells of the X window `window`: a
 // change of its state (its list of states or WM_STATE; mapped or
-// unmapped), of its place or size, or of the monitors.
-enum class XNews { Nothing, State, Place, Monitors };
+// unmapped), or of its place or size.
+enum class XNews { Nothing, State, Place };
 XNews XNewsOf(const XWatched& watched, const XEvent& event, unsigned long window);
 // Asks the window manager again for the full-screen state of the mapped
 // window, which it holds: out of it, then into it; in between, where
@@ -139,9 +135,18 @@ public:
     void TellMapped(unsigned long window);
     // The connection's socket; -1 without one.
     int Socket() const;
+    // Asks the X server to tell this connection of every change of its
+    // screen, its outputs and its monitors (RandR, through libxcb-randr;
+    // SDL's connection passes such events to nobody); false where it
+    // cannot.
+    bool WatchMonitors();
+    // Takes the events that came: whether one told of such a change.
+    bool MonitorsChanged();
 
 private:
     void* connection_ = nullptr;
+    // The first of RandR's events; -1 until WatchMonitors.
+    int randrEvents_ = -1;
 };
 #endif
 
