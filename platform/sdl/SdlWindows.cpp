@@ -715,6 +715,12 @@ private:
                 Cover();
         } else {
             if (wasFullscreen) {
+                // SDL gives a window leaving full screen the size it keeps
+                // for it in a window, which the covering took: told first,
+                // it is the size asked for now, whatever SDL has heard of
+                // the window's size meanwhile (the desktop may have taken
+                // it out of full screen already).
+                SDL_SetWindowSize(window_, width, height);
                 SDL_SetWindowFullscreen(window_, 0);
                 SDL_SetWindowBordered(window_, SDL_TRUE);
                 // Only an X window the desktop took out of full screen stays

@@ -550,7 +550,7 @@ TEST(SdlFullScreen, EveryWordIsHeardAndTheLastHolds)
     if (!sdltest::Installed("openbox"))
         GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
     for (const bool fromFull : { true, false }) {
-        for (const int later : { 100, 600 }) {
+        for (const int later : { 0, 100, 600 }) {
             SCOPED_TRACE(std::string(fromFull ? "from full screen" : "from a window") + ", " +
                          std::to_string(later) + " ms later");
             sdltest::XDesktop desktop;
