@@ -593,6 +593,96 @@ TEST(SdlFullScreen, EveryWordIsHeardAndTheLastHolds)
     }
 }
 
+void FollowI3ThereAndBack();
+
+// i3 tells no frame, frames a new window by where it is asked for but moves
+// a window it framed by its client area. Taken out of full screen by i3
+// three times (put back in between), and through the program's own switch
+// and back, the window comes back to the same place each time, its title
+// bar on the screen: the place the program keeps is the one the window
+// system tells it, as the game keeps it. So on a first run, when i3's frame
+// is not known yet, and on the next, which keeps it.
+TEST(SdlFullScreen, UnderI3TheWindowComesBackWhereItStood)
+{
+    if (!sdltest::Installed("i3"))
+        GTEST_SKIP() << "i3 is not installed (scripts/install-deps installs it)";
+    const testsupport::TempDir config;
+    const char* was = std::getenv("XDG_CONFIG_HOME");
+    const std::optional<std::string> kept = was ? std::optional<std::string>(was) : std::nullopt;
+    setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+    for (const char* run : { "first run", "next run" }) {
+        SCOPED_TRACE(run);
+        FollowI3ThereAndBack();
+    }
+    kept ? setenv("XDG_CONFIG_HOME", kept->c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
+}
+
+void FollowI3ThereAndBack()
+{
+    sdltest::XDesktop desktop("i3");
+    ASSERT_TRUE(desktop.Ready());
+    Display* x = XOpenDisplay(desktop.Display().c_str());
+    ASSERT_NE(x, nullptr);
+    gHeard.clear();
+    HWND window = OpenFullScreen();
+    ASSERT_TRUE(sdltest::PumpUntil([&] { return CoveredFullScreen(x); })) << Describe(x);
+    PumpFor(1500);
+    const Window made = GameWindow();
+    // The window's place as the program keeps it (its frame's corner),
+    // first a game's first window's.
+    POINT place { 100, 80 };
+    std::vector<std::string> places;
+    const auto framed = [&] {
+        window = OpenFramed(place.x, place.y, 320, 200);
+        ShowWindow(window, SW_SHOWNORMAL);
+        EXPECT_TRUE(sdltest::PumpUntil([&] {
+            const std::optional<Seen> seen = SeenOf(x);
+            return seen && seen->viewable && !seen->full && seen->width <= 320;
+        })) << Describe(x);
+        PumpFor(1500);
+        const std::optional<Seen> seen = SeenOf(x);
+        ASSERT_TRUE(seen);
+        places.push_back(std::to_string(seen->x) + "," + std::to_string(seen->y));
+        // The title bar on the screen: the frame i3 drew stands inside it.
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        ASSERT_TRUE(XQueryTree(x, GameWindow(), &root, &parent, &children, &count));
+        if (children)
+            XFree(children);
+        int frameX = 0, frameY = 0;
+        Window child = 0;
+        XTranslateCoordinates(x, parent, root, 0, 0, &frameX, &frameY, &child);
+        EXPECT_GE(frameY, 0) << Describe(x);
+        WINDOWPLACEMENT kept {};
+        kept.length = sizeof kept;
+        GetWindowPlacement(window, &kept);
+        place = { kept.rcNormalPosition.left, kept.rcNormalPosition.top };
+    };
+    for (int round = 1; round <= 3; ++round) {
+        AskFullScreen(x, made, false);
+        ASSERT_TRUE(sdltest::PumpUntil([&] { return std::count(gHeard.begin(), gHeard.end(), "restore") == round; }));
+        DestroyWindow(window);
+        framed();
+        AskFullScreen(x, made, true);
+        ASSERT_TRUE(
+            sdltest::PumpUntil([&] { return std::count(gHeard.begin(), gHeard.end(), "maximize") == round; }));
+        DestroyWindow(window);
+        window = OpenFullScreen();
+        ASSERT_TRUE(sdltest::PumpUntil([&] { return CoveredFullScreen(x); })) << Describe(x);
+    }
+    // The program's own switch to a window, to full screen and back.
+    DestroyWindow(window);
+    framed();
+    DestroyWindow(window);
+    window = OpenFullScreen();
+    ASSERT_TRUE(sdltest::PumpUntil([&] { return CoveredFullScreen(x); })) << Describe(x);
+    DestroyWindow(window);
+    framed();
+    EXPECT_EQ(places, std::vector<std::string>(places.size(), places.front()));
+    DestroyWindow(window);
+    XCloseDisplay(x);
+}
+
 // The monitor under a full-screen window changes (its mode is set in the
 // desktop's settings, a monitor is docked or undocked; here the X server's
 // output is made to show a monitor of its left half, then its own again):

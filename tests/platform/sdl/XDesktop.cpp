@@ -91,6 +91,8 @@ bool XDesktop::StartManager()
         }
         if (managerName_ == "openbox")
             execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        else if (managerName_ == "i3")
+            execlp("i3", "i3", "-c", KIVO_I3_CONFIG, static_cast<char*>(nullptr));
         else
             execlp(managerName_.c_str(), managerName_.c_str(), static_cast<char*>(nullptr));
         _exit(127);

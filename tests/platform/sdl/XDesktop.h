@@ -1,6 +1,7 @@
 #pragma once
 // A desktop of a test's own for the SDL backend: an Xvfb with a window
-// manager on it (openbox, or the one named), started with it or later, and
+// manager on it (openbox, or the one named; i3 floating every window),
+// started with it or later, and
 // this process's SDL backend on that server (DISPLAY and the X11
 // driver set, no session bus: libdbus would start one on the X server for
 // SDL and keep its connection for the rest of the process). The backend
