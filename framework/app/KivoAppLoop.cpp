@@ -142,7 +142,13 @@ bool KivoAppBase::UpdateAppStep(bool* updated)
         return false;
     if (paused) {
         loopState = 3;
-        ::Sleep(100);
+        // Idle only with nothing left to handle: messages queued meanwhile
+        // (the pointer crossing the window, the desktop's word, the click
+        // that comes back to the game and its Quit behind them) are taken
+        // one per pass, and a sleep before each would hold the last of them
+        // a tenth of a second per message before it.
+        if (deferredMessages.empty())
+            ::Sleep(100);
         // A failed load, or a shutdown asked for by another thread, is
         // carried out while paused too: the failure's own message box takes
         // the focus away, so waiting for it to come back could last forever.

@@ -54,6 +54,7 @@ void KivoAppBase::FatalDisplayFailure(int result)
 
 void KivoAppBase::MakeWindow()
 {
+    const HWND replaced = hwnd;
     if (hwnd) {
         SetWindowLongPtrA(hwnd, GWL_USERDATA, 0);
         DestroyWindow(hwnd);
@@ -119,6 +120,12 @@ void KivoAppBase::MakeWindow()
         return;
     }
     SetWindowLongPtrA(hwnd, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    // What was queued for the window this one replaces is the new one's: a
+    // close the desktop asked for before a switch still closes the game.
+    if (replaced)
+        for (MSG& queued : deferredMessages)
+            if (queued.hwnd == replaced)
+                queued.hwnd = hwnd;
 
     if (!ddInterface) {
         ddInterface = CreateDisplayDevice();
@@ -644,8 +651,15 @@ void KivoAppBase::DispatchDeferred(const MSG& msg)
     case WM_SYSKEYDOWN:
         lastInputTime = lastTimerTick;
         if (message == WM_SYSKEYDOWN && key == VK_RETURN && !forceFullscreen && !forceWindowed) {
-            SwitchScreenMode(!windowed);
-            ClearKeyStates();
+            // One switch per press: the repeats of a held Alt+Enter (bit 30,
+            // the key was down already) are not presses. Each would make the
+            // window anew, and those queued while it is held would go on
+            // switching, one per pass, long after it is let go, ahead of
+            // anything queued behind them (a close, the menu's Quit).
+            if ((msg.lParam & (LPARAM(1) << 30)) == 0) {
+                SwitchScreenMode(!windowed);
+                ClearKeyStates();
+            }
             break;
         }
         // Key codes are virtual keys: 'd' would be the keypad's 4.

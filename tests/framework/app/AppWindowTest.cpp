@@ -614,6 +614,36 @@ TEST_F(AppWindow, AFramedWindowKeepsItsPlaceAndStandsWholeInAWorkArea)
     }
 }
 
+// A close the desktop asked for just before the game switched its window
+// (the desktop's word on full screen, Alt+Enter) was queued for the window
+// the switch replaced: it still closes the game. And a held Alt+Enter
+// switches once: its repeats are no presses, and each would make the
+// window anew, one per pass, ahead of anything queued behind them.
+TEST_F(AppWindow, ASwitchKeepsTheCloseQueuedBeforeItAndAHeldAltEnterSwitchesOnce)
+{
+    InitApp();
+    app->loopRunning = true;
+    Send(WM_CLOSE);
+    app->SwitchScreenMode(!app->windowed);
+    Step(5);
+    EXPECT_TRUE(app->closeRequested);
+    EXPECT_TRUE(app->shutdown);
+
+    app.reset();
+    platform::ResetWindows();
+    InitApp();
+    app->loopRunning = true;
+    const bool windowed = app->windowed;
+    const int opens = backend->windows.opens;
+    // Alt is down (bit 29), and from the second on the key was down already
+    // (bit 30).
+    for (int i = 0; i < 8; ++i)
+        Send(WM_SYSKEYDOWN, VK_RETURN, LPARAM(1) | (LPARAM(1) << 29) | (i ? LPARAM(1) << 30 : 0));
+    Step(10);
+    EXPECT_NE(app->windowed, windowed);
+    EXPECT_EQ(backend->windows.opens, opens + 1);
+}
+
 // A work area lower than the framed window (a 1024 x 620 screen): the
 // window's title bar stays on it, 4 pixels from its top, on the first launch
 // and wherever the player leaves it, and a round trip through full screen

@@ -121,6 +121,23 @@ TEST_F(MainLoop, PausedPassesOnlySleepAndPumpButStillEndAFailedLoad)
     EXPECT_TRUE(app->shutdown);
 }
 
+// Paused (the game without the focus), a pass takes one queued message: a
+// pass sleeps only when none is left, so a close behind a backlog (the
+// pointer crossing the window while the game waited) is not held a tenth
+// of a second per message before it.
+TEST_F(MainLoop, PausedPassesTakeWhatIsQueuedWithoutSleepingBeforeEach)
+{
+    MakeApp(true);
+    app->paused = true;
+    for (int i = 0; i < 50; ++i)
+        app->WindowProc(app->hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(10 + i, 20));
+    app->WindowProc(app->hwnd, WM_CLOSE, 0, 0);
+    const uint64_t slept = backend->clock.SleptMillis();
+    Step(60);
+    EXPECT_TRUE(app->shutdown);
+    EXPECT_LE(backend->clock.SleptMillis() - slept, 100u * (60 - 51));
+}
+
 TEST_F(MainLoop, MinimizedUpdatesCountWithoutUpdatingTheWidgets)
 {
     MakeApp(false);
