@@ -186,7 +186,7 @@ public:
         if (!window_ || anew)
             keptBy_ = 0;
         else if (x11_ && fullscreen != FullScreen() && XStateOf(window_).fullScreen != fullscreen)
-            Ask(fullscreen, SDL_GetTicks());
+            Ask(fullscreen);
         nextWord_ = SDL_GetTicks();
         if (anew) {
             closed_ = true;
@@ -1200,7 +1200,7 @@ private:
             const bool kept = manager.check == fittedBy_ && holds;
             if (!askedAgain_) {
                 askedAgain_ = true;
-                Ask(true, SDL_GetTicks());
+                Ask(true);
                 XAskFullScreenAgain(window_, kept ? std::optional<DesktopRect>(DesktopRect {
                                                         display.x, display.y, display.width / 2, display.height / 2 })
                                                   : std::nullopt);
@@ -1252,10 +1252,10 @@ private:
     }
 
     // The window asks the window manager for the full-screen state `full`.
-    void Ask(bool full, Uint32 now)
+    void Ask(bool full)
     {
         askedState_ = full;
-        askedAt_ = now;
+        askedAt_ = SDL_GetTicks();
     }
 
     // An event of the X server, as SDL passes it on: a change of the
@@ -1323,7 +1323,7 @@ private:
         }
         const bool asked = FullScreen();
         if (std::exchange(hiddenSeen_, false))
-            Ask(asked, now);
+            Ask(asked);
         const WindowManagerSeen manager = XFullScreenManager(window_);
         if (manager.kind != FullScreenManager::WithState) {
             keptBy_ = 0;
@@ -1336,7 +1336,7 @@ private:
         if (seen.fullScreen == desktopSays_.value_or(asked))
             return;
         if (askedState_) {
-            if (now - askedAt_ < kCarryOut) {
+            if (!Due(askedAt_ + kCarryOut, now)) {
                 Soon(nextWord_, askedAt_ + kCarryOut);
                 return;
             }
