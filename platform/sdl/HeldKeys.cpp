@@ -59,9 +59,10 @@ HeldKeys::Told HeldKeys::Released(int scancode, int key)
     if (!k)
         return { { key, false } };
     // SDL lets go of a key it forgot only as its window goes: not the
-    // player's release.
-    if (k->state != State::Down)
+    // player's release. Others are told as SDL names them.
+    if (k->state == State::Carried || k->state == State::Kept)
         return {};
+    k->key = key;
     Told told;
     LetGo(*k, told);
     return told;

@@ -33,7 +33,7 @@ public:
     // SDL's press of `scancode`, told as `key`, on the window that has the
     // keyboard's focus.
     Told Pressed(int scancode, int key);
-    // SDL's release of `scancode`.
+    // SDL's release of `scancode`, told as `key`; not of a key SDL forgot.
     Told Released(int scancode, int key);
     // The window with the keyboard's focus goes: SDL lets go of every key
     // it held, and tells each as let go.

@@ -124,12 +124,14 @@ INSTANTIATE_TEST_SUITE_P(
                        { Step::XRelease, { kXReturn }, { Up(kVkReturn) } },
                        { Step::XPress, { kXReturn }, {} },
                        { Step::Press, { kReturn }, { Down(kVkReturn) } } } } },
-        // A release queued before the window went is told once.
+        // A release queued before the window went is told, by the X
+        // server's word (and again by SDL's, as Windows tells the release
+        // of a key that is up).
         Sequence { "ReleaseQueuedAsTheWindowWentOnX",
                    { kAltReturnOnX,
                      { { Step::Gone, {}, {} },
                        { Step::XRelease, { kXReturn }, { Up(kVkReturn) } },
-                       { Step::Release, { kReturn }, {} } } } },
+                       { Step::Release, { kReturn }, { Up(kVkReturn) } } } } },
         // Both keys let go during the switch: SDL holds no Alt at the focus.
         Sequence { "ModifierLetGoDuringTheSwitch",
                    { kAltReturnOnX,
@@ -156,8 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
         Sequence { "FocusLostWithTheWindowKept",
                    { { { Step::Press, { kReturn }, { Down(kVkReturn) } },
                        { Step::Press, { kReturn }, { Down(kVkReturn, true) } },
-                       { Step::Release, { kReturn }, { Up(kVkReturn) } },
-                       { Step::Release, { kReturn }, {} } } } },
+                       { Step::Release, { kReturn }, { Up(kVkReturn) } } } } },
         // A keycode is learnt only from the X press SDL tells next: Alt,
         // pressed by SDL at a focus, is not Return's keycode.
         Sequence { "KeycodesPairOnlyWithTheNextPress",
