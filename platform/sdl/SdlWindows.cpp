@@ -1631,6 +1631,7 @@ private:
             return true;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
+            // As the keyboard has the key, whatever window SDL made anew.
             const int key = VirtualKey(ev.key.keysym.sym);
             const int scancode = ev.key.keysym.scancode;
             return TellKeys(ev.type == SDL_KEYDOWN ? heldKeys_.Pressed(scancode, key)
@@ -1659,8 +1660,10 @@ private:
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 focused_ = ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
                 e.kind = focused_ ? WindowEvent::FocusGained : WindowEvent::FocusLost;
-                if (focused_)
-                    TellKeys(heldKeys_.FocusGained([](int scancode) { return SDL_GetKeyboardState(nullptr)[scancode] != 0; }));
+                if (focused_) {
+                    const Uint8* sdlHolds = SDL_GetKeyboardState(nullptr);
+                    TellKeys(heldKeys_.FocusGained([sdlHolds](int scancode) { return sdlHolds[scancode] != 0; }));
+                }
                 return true;
             case SDL_WINDOWEVENT_MINIMIZED: e.kind = WindowEvent::Minimized; return true;
             case SDL_WINDOWEVENT_MAXIMIZED: e.kind = WindowEvent::Maximized; return true;
@@ -1697,19 +1700,19 @@ private:
     // virtual-key code are not). Without `e`, all at the next Polls.
     bool TellKeys(const HeldKeys::Told& told, WindowEvent* e = nullptr)
     {
-        bool told1 = false;
+        bool any = false;
         for (const HeldKeys::News& news : told) {
             if (news.key == 0)
                 continue;
             WindowEvent k;
             k.kind = WindowEvent::Key;
             k.key = news.key, k.down = news.down, k.repeat = news.repeat;
-            if (e && !std::exchange(told1, true))
+            if (e && !std::exchange(any, true))
                 *e = k;
             else
                 pending_.push_back(k);
         }
-        return told1;
+        return any;
     }
 
     // The X server's news of the keyboard, which SDL does not all tell (see
@@ -1717,17 +1720,18 @@ private:
     bool HearKeys(const SDL_SysWMmsg& msg, WindowEvent& e)
     {
 #if defined(SDL_VIDEO_DRIVER_X11)
-        if (msg.subsystem != SDL_SYSWM_X11)
-            return false;
-        const XKeyNews news = XKeyNewsOf(msg.msg.x11.event);
-        switch (news.kind) {
-        case XKeyNews::Pressed: heldKeys_.XPressed(news.keycode); return false;
-        case XKeyNews::Released: return TellKeys(heldKeys_.XReleased(news.keycode), &e);
-        case XKeyNews::Holding: return TellKeys(heldKeys_.XHolding(news.held), &e);
-        case XKeyNews::Nothing: heldKeys_.XOther(); return false;
+        if (msg.subsystem == SDL_SYSWM_X11) {
+            const XKeyNews news = XKeyNewsOf(msg.msg.x11.event);
+            switch (news.kind) {
+            case XKeyNews::Pressed: heldKeys_.XPressed(news.keycode); break;
+            case XKeyNews::Released: return TellKeys(heldKeys_.XReleased(news.keycode), &e);
+            case XKeyNews::Holding: return TellKeys(heldKeys_.XHolding(news.held), &e);
+            case XKeyNews::Nothing: heldKeys_.XOther(); break;
+            }
         }
-#endif
+#else
         (void)msg, (void)e;
+#endif
         return false;
     }
 

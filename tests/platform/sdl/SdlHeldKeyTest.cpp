@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <utility>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 // Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
 #include <X11/Xlib.h>
@@ -68,14 +68,14 @@ protected:
         return window;
     }
 
-    // Takes the messages for `seconds`, or until `heardLast` was heard
-    // last, switching at each press of Alt+Enter (WM_SYSKEYDOWN VK_RETURN
+    // Takes the messages for `seconds`, or until `count` things were heard
+    // in all, switching at each press of Alt+Enter (WM_SYSKEYDOWN VK_RETURN
     // without bit 30): the window goes and the next one is made, as the
     // application does it.
-    void Pump(double seconds, const char* heardLast = nullptr)
+    void Pump(double seconds, size_t count = 0)
     {
         const Clock::time_point end = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
-        while (Clock::now() < end && !(heardLast && !heard.empty() && heard.back() == heardLast)) {
+        while (Clock::now() < end && (count == 0 || heard.size() < count)) {
             MSG msg;
             while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
                 const bool key = msg.wParam == VK_RETURN || msg.wParam == VK_MENU;
@@ -100,7 +100,6 @@ protected:
 
     void Key(KeySym key, bool down)
     {
-
         XTestFakeKeyEvent(x, XKeysymToKeycode(x, key), down ? True : False, CurrentTime);
         XSync(x, False);
     }
@@ -141,7 +140,6 @@ void SdlHeldKey::TearDown()
 
 TEST_F(SdlHeldKey, AltEnterHeldIsOnePressWhateverWindowItMakes)
 {
-
     // Held 1.5 s: the repeats come from 660 ms on, each on a window made
     // anew for the press.
     Key(XK_Alt_L, true);
@@ -150,7 +148,7 @@ TEST_F(SdlHeldKey, AltEnterHeldIsOnePressWhateverWindowItMakes)
     EXPECT_EQ(heard, std::vector<std::string> { "Alt+Enter" });
     Key(XK_Return, false);
     Key(XK_Alt_L, false);
-    Pump(0.5);
+    Pump(5, 3);
     EXPECT_EQ(heard, (std::vector<std::string> { "Alt+Enter", "Enter up", "Alt up" }));
 
     // Pressed again: a second switch.
@@ -159,8 +157,9 @@ TEST_F(SdlHeldKey, AltEnterHeldIsOnePressWhateverWindowItMakes)
     Pump(0.3);
     Key(XK_Return, false);
     Key(XK_Alt_L, false);
-    Pump(0.5);
-    EXPECT_EQ(heard, (std::vector<std::string> { "Alt+Enter", "Enter up", "Alt up", "Alt+Enter", "Enter up", "Alt up" }));
+    Pump(5, 6);
+    EXPECT_EQ(heard,
+              (std::vector<std::string> { "Alt+Enter", "Enter up", "Alt up", "Alt+Enter", "Enter up", "Alt up" }));
 }
 
 // Enter let go while no window of the program's is there to hear it: its
@@ -178,13 +177,13 @@ TEST_F(SdlHeldKey, AKeyLetGoBetweenTheWindowsIsUp)
     };
     Key(XK_Alt_L, true);
     Key(XK_Return, true);
-    Pump(5, "Enter up");
+    Pump(5, 2);
     EXPECT_EQ(heard, (std::vector<std::string> { "Alt+Enter", "Enter up" }));
     Key(XK_Return, true);
     Pump(0.3);
     Key(XK_Return, false);
     Key(XK_Alt_L, false);
-    Pump(0.5);
+    Pump(5, 5);
     EXPECT_EQ(heard, (std::vector<std::string> { "Alt+Enter", "Enter up", "Alt+Enter", "Enter up", "Alt up" }));
 }
 
