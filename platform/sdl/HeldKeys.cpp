@@ -20,11 +20,6 @@ HeldKeys::Key* HeldKeys::Find(int scancode)
     return scancode >= 0 && scancode < kScancodes ? &keys_[scancode] : nullptr;
 }
 
-bool HeldKeys::Held(int scancode) const
-{
-    return scancode >= 0 && scancode < kScancodes && keys_[scancode].state != State::Up;
-}
-
 void HeldKeys::LetGo(Key& k, Told& told)
 {
     k.state = State::Up;

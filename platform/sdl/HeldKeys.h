@@ -3,10 +3,12 @@
 // the windows SDL takes down and makes: the keyboard's state, not a
 // window's. SDL forgets every key it held as the window with the keyboard's
 // focus goes, and tells each as let go; none of those was the player's, so
-// none is told. A key so carried over to the next window is held until the
-// keyboard says otherwise: its release, which SDL does not tell of a key it
-// forgot, or its state as a window gets the focus; until a press of it
-// that can only be a new one shows it was let go meanwhile.
+// none is told. A key so carried over to the next window stays held until
+// the keyboard says otherwise (its release, which SDL does not tell of a
+// key it forgot; the keys it holds as a window gets the focus), or until a
+// press of it that can only be a new one shows that it was let go unheard
+// (where the keyboard says nothing, as on Wayland: there SDL makes the
+// repeats itself, never of a key it forgot).
 //
 // Keys are SDL scancodes, each told to the program by its virtual-key
 // code. On X the keyboard speaks by keycodes: the keycode of each key is
@@ -54,9 +56,6 @@ public:
     Told XHolding(const std::bitset<256>& keycodes);
     // Any other X event.
     void XOther() { pairing_ = 0; }
-
-    // Whether the program was told `scancode` is held.
-    bool Held(int scancode) const;
 
 private:
     enum class State : uint8_t {
