@@ -64,11 +64,13 @@ void DesktopWord::Made()
 }
 
 // A window manager has a second to show a window as asked (see
-// KeepCovering).
+// KeepCovering). SDL asks for the full-screen state as it maps a
+// full-screen window; a window mapped framed asks for nothing, and the
+// desktop's full screen on it is at once the desktop's word.
 void DesktopWord::Shown(bool mapped, uint32_t now)
 {
     nextCover_ = now + kLookEvery;
-    if (mapped)
+    if (mapped && mode_)
         Ask(now);
 }
 
@@ -113,14 +115,14 @@ void DesktopWord::Ask(uint32_t now)
 // and a word after it before the first look, and that is a word. Only from
 // the window manager that kept the program's window as it was asked, and
 // only of a shown window: a minimised one says nothing (SDL takes the state
-// off it, and asks for it again as it comes back).
+// off a full-screen one, and asks for it again as it comes back).
 std::optional<bool> DesktopWord::Look(const DesktopSeen& seen, uint32_t now)
 {
     if (!seen.shown) {
         hidden_ = true;
         return {};
     }
-    if (std::exchange(hidden_, false))
+    if (std::exchange(hidden_, false) && mode_)
         Ask(now);
     if (seen.manager.kind != FullScreenManager::WithState) {
         kept_ = 0;

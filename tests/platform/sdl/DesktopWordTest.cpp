@@ -130,9 +130,10 @@ const Sequence kSequences[] = {
     // The same with the remove seen after the state: told at once.
     { "RemoveAfterTheFirstLook", kWindowed + "open F; show; desk F; at 2100; desk W; at 2200; open W; at 3000; at 4000",
       "anew, W" },
-    // And into a window, the window manager's add before the look.
-    { "AddBeforeTheFirstLook", kFull + "open W; show; desk W; desk F; at 2500; at 3000; open F; at 3500; at 4500",
-      "anew, F" },
+    // And into a window, the window manager's add before the look: told at
+    // once (a window made framed asks the window manager for nothing), ahead
+    // of the player's next switch.
+    { "AddBeforeTheFirstLook", kFull + "open W; show; desk W; desk F; at 1100; open F; at 2500; at 3500", "anew, F" },
     // A second word after the first was told and before the program
     // followed it: told in turn, and the window left as the desktop has it
     // until the program answers that one; nothing more.

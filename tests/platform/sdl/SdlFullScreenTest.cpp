@@ -604,6 +604,10 @@ bool Windowed(Display* x)
 // The desktop's words heard and followed so far (see PumpFollowing).
 size_t gFollowed = 0;
 
+// The game's mode, as its switch and its follows of the desktop's words
+// leave it.
+bool gFull = false;
+
 // Follows each word of the desktop heard and not followed yet, as the
 // game's switch follows it: the window made again framed, or full screen.
 void Follow(HWND& window)
@@ -611,8 +615,17 @@ void Follow(HWND& window)
     for (; gFollowed < gHeard.size(); ++gFollowed)
         if (gHeard[gFollowed] == "restore" || gHeard[gFollowed] == "maximize") {
             DestroyWindow(window);
-            window = OpenAs(gHeard[gFollowed] == "maximize");
+            gFull = gHeard[gFollowed] == "maximize";
+            window = OpenAs(gFull);
         }
+}
+
+// The player's Alt+Enter: the game's switch to the other mode.
+void Switch(HWND& window)
+{
+    DestroyWindow(window);
+    gFull = !gFull;
+    window = OpenAs(gFull);
 }
 
 // Pumps the window system's messages for `ms` milliseconds, following the
@@ -728,6 +741,28 @@ TEST_P(SdlFullScreenUnder, ASecondWordBeforeTheFollowHolds)
         EXPECT_EQ(GameWindow(), made) << "made anew";
         DestroyWindow(window);
     }
+}
+
+// The player's switch to a window, and the window manager's add 0.12 s
+// after the window showed, carried out before the game looks at its new
+// window: the game hears the add before the player's next switch, which
+// then leaves the full screen the player sees.
+TEST_P(SdlFullScreenUnder, TheDesktopsAddRightAfterTheSwitchIsHeardBeforeTheNextSwitch)
+{
+    gFull = true;
+    HWND window = OpenAs(gFull);
+    ASSERT_TRUE(sdltest::PumpUntil([&] { return CoveredFullScreen(x); })) << Describe(x);
+    PumpFor(1500);
+    Switch(window);
+    const Window made = GameWindow();
+    usleep(120000);
+    AskFullScreen(x, made, true);
+    ASSERT_TRUE(CarriedOut(x, made, true));
+    PumpFollowing(300, window);
+    Switch(window);
+    PumpFollowing(3000, window);
+    EXPECT_TRUE(Windowed(x)) << Describe(x);
+    DestroyWindow(window);
 }
 
 INSTANTIATE_TEST_SUITE_P(SdlFullScreen, SdlFullScreenUnder, ::testing::Values("openbox", "i3"));
