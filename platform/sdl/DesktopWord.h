@@ -85,15 +85,16 @@ public:
     static constexpr uint32_t kSettle = 200;
 
     // The program opens the window in the mode `full`: its own switch (the
-    // player's word), or its answer to the word last told. `window`: an X
+    // player's word), or its answer to the oldest word told. `window`: an X
     // window is open, which the desktop has as `seen` (read where a word
     // is told: see Told). An X window going into or out of full screen is
-    // made anew, unless the desktop has it so already.
+    // made anew, unless the desktop has it so already or the program
+    // answers a word.
     Opening Open(bool full, bool window, const std::optional<DesktopSeen>& seen, uint32_t now);
     // A new window was made for the mode.
     void Made();
     // The window is shown; `mapped`: it was not (SDL maps it, and asks the
-    // window manager for its full-screen state again).
+    // window manager for the full-screen state of a full-screen one).
     void Shown(bool mapped, uint32_t now);
     // The X server told of a change of the window's state, or of the
     // place of a full-screen window, or of the monitors.
@@ -137,8 +138,10 @@ private:
     // The window was seen not shown since it was last seen shown.
     bool hidden_ = false;
     // The window manager (its check window) seen to keep the program's
-    // window as it was asked for (0: none yet): one that replaced it and
-    // adopted the window otherwise has said nothing of the player's.
+    // window as it was asked for, this one or an earlier one (0: none yet):
+    // its word is heard on a new window before that is seen as asked. One
+    // that replaced it and adopted the window otherwise has said nothing of
+    // the player's.
     unsigned long kept_ = 0;
     // The window manager seen to fit the full-screen window to its monitor;
     // whether the window manager was asked again for the open window's
