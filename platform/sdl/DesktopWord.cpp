@@ -46,6 +46,7 @@ Opening DesktopWord::Open(bool full, bool window, const std::optional<DesktopSee
     while (!told_.empty() && told_.front() == full)
         told_.pop_front();
     opening.keep = window && follows && !told_.empty();
+    leftAsIs_ = opening.keep;
     fitted_ = 0;
     // The same window asks the window manager for its new mode; a new one
     // asks as it is shown (see Shown).

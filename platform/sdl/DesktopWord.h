@@ -113,6 +113,8 @@ public:
 
     // A word was told and is not answered yet.
     bool Told() const { return !told_.empty(); }
+    // The last Open left the window as the desktop has it (Opening::keep).
+    bool LeftAsIs() const { return leftAsIs_; }
     // The window manager for which a window was made anew carrying the
     // state (see Covering::Remade).
     unsigned long RemadeFor() const { return remadeFor_; }
@@ -135,6 +137,8 @@ private:
     // The words told to the program and not yet answered by an Open, the
     // oldest first.
     std::deque<bool> told_;
+    // The last Open left the window as it was.
+    bool leftAsIs_ = false;
     // The window was seen not shown since it was last seen shown.
     bool hidden_ = false;
     // The window manager (its check window) seen to keep the program's

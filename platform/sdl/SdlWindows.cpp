@@ -287,7 +287,9 @@ public:
     void Move(int x, int y, int width, int height) override
     {
         const Waiting waiting(*this);
-        if (!Live())
+        // A window left as the desktop has it (see Open) keeps its place
+        // and size until the program answers the desktop's later word.
+        if (!Live() || word_.LeftAsIs())
             return;
         // An X window not shown yet is made anew at its place: weston 10
         // places a window where it is made, and not where it is moved
