@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlWindows.h"
 #include "platform/StopSignal.h"
 #include "platform/gdi/FontFace.h"
+#include "platform/sdl/DesktopWord.h"
 #include "platform/sdl/HeldKeys.h"
 #include "platform/sdl/KeptFrames.h"
 #include "platform/sdl/SdlPresenter.h"
@@ -174,21 +175,18 @@ public:
         // chooses the output of a full-screen window itself, but each places
         // a new window where it is asked: an X window going into or out of
         // full screen is made anew at its place, or on its display. Into or
-        // out of full screen as the desktop has the window now: one that the
-        // desktop put into the mode asked for stays the same window.
-        const bool anew = window_ && x11_ && fullscreen != desktopSays_.value_or(FullScreen());
-        desktopSays_.reset();
-        fittedBy_ = 0;
-        askedState_.reset();
-        // The same window asks the window manager for a change of its
-        // full-screen state where the desktop does not have it so already
-        // (it has where the program follows the desktop's word). A new
-        // window is heard only once its window manager kept it as asked.
-        if (!window_ || anew)
-            keptBy_ = 0;
-        else if (x11_ && fullscreen != FullScreen() && XStateOf(window_).fullScreen != fullscreen)
-            Ask(fullscreen);
-        nextWord_ = SDL_GetTicks();
+        // out of full screen as the desktop has the window now (see
+        // DesktopWord::Open).
+        const Opening opening = word_.Open(fullscreen, window_ && x11_, SeenForAnswer(), SDL_GetTicks());
+        const bool anew = opening.anew;
+        if (opening.tell)
+            Tell(*opening.tell);
+        // Left as the desktop has it, for a later word the program has yet
+        // to answer.
+        if (opening.keep) {
+            closed_ = false;
+            return true;
+        }
         if (anew) {
             closed_ = true;
             Destroy();
@@ -240,7 +238,7 @@ public:
         if (!icon_.empty())
             SetIcon(icon_.data(), iconWidth_, iconHeight_);
         unmanaged_ = false;
-        askedAgain_ = false;
+        word_.Made();
         unsettled_.reset();
 #if defined(SDL_VIDEO_DRIVER_X11)
         if (x11_ && fullscreen)
@@ -290,7 +288,9 @@ public:
     void Move(int x, int y, int width, int height) override
     {
         const Waiting waiting(*this);
-        if (!Live())
+        // A window left as the desktop has it (see Open) keeps its place
+        // and size until the program answers the desktop's later word.
+        if (!Live() || word_.LeftAsIs())
             return;
         // An X window not shown yet is made anew at its place: weston 10
         // places a window where it is made, and not where it is moved
@@ -544,9 +544,7 @@ private:
     // window was mapped (see Watch).
     void ShowSdlWindow()
     {
-        // A window manager has a second to show it as asked (see
-        // KeepCovering).
-        nextCover_ = SDL_GetTicks() + kLookEvery;
+        word_.Shown((SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0, SDL_GetTicks());
         showing_ = ++shows_;
         SDL_ShowWindow(window_);
         showing_ = 0;
@@ -581,7 +579,7 @@ private:
             PassByManager();
             break;
         case FullScreenManager::WithState:
-            if (manager.check == remadeFor_)
+            if (manager.check == word_.RemadeFor())
                 XAnnounceFullScreen(window_);
             break;
         }
@@ -1143,81 +1141,47 @@ private:
 #endif
     }
 
-    // Full screen is what the player sees, not what was asked: a shown
-    // full-screen X window is looked at once a second, against its monitor
-    // as it is now (its mode or place may have changed under SDL), unless
-    // the desktop took it out of full screen and the program has yet to
-    // decide (see WatchDesktopState):
-    // - A window that no window manager keeps (none runs, or it passes one
-    //   by) is put over its monitor.
-    // - A window manager without the full-screen state took the window over
-    //   (one that started after it): the window is made anew, passing it by
-    //   (see PrepareFullScreen).
-    // - One with the state left the window framed (one still starting as
-    //   the window was made takes it over so): it is asked again, and where
-    //   it keeps the window framed a second later, the window is made anew
-    //   carrying the state before it is mapped, once for each run of a
-    //   window manager; after that it stays as that window manager has it.
-    // - One with the state that fitted the window before and keeps it full
-    //   screen but at the monitor's old size is asked again, once, and the
-    //   window stays the same.
-    // - A window passing a window manager by is made anew in the same way
-    //   once one with the state runs (one that replaced twm).
-    // A window not shown (minimized) is left as it is.
+    // A shown full-screen X window is looked at against its monitor as it
+    // is now (see DesktopWord::KeepCovering), and given what it needs. The
+    // window manager is asked only where it matters (a few round trips):
+    // not for a managed window that covers its display. A window not shown
+    // (minimized) is left as it is.
     void KeepCovering()
     {
 #if defined(SDL_VIDEO_DRIVER_X11)
-        if (!FullScreen() || desktopSays_)
+        if (!FullScreen())
             return;
         const std::optional<DesktopRect> area = XShownArea(window_);
         if (!area)
             return;
         const DesktopRect display = ReadDisplays(true)[size_t(DisplayIndex())].bounds;
-        const bool covers = area->x == display.x && area->y == display.y && area->width == display.width &&
-                            area->height == display.height;
-        // The window manager is asked only where it matters (a few round
-        // trips): not for a managed window that covers its display.
-        if (covers && !unmanaged_) {
-            askedAgain_ = false;
-            fittedBy_ = keptBy_;
-            return;
+        CoverSeen seen;
+        seen.covers = area->x == display.x && area->y == display.y && area->width == display.width &&
+                      area->height == display.height;
+        seen.unmanaged = unmanaged_;
+        if (!seen.covers || unmanaged_) {
+            seen.manager = XFullScreenManager(window_);
+            seen.holds = !unmanaged_ && XHoldsFullScreen(window_);
         }
-        const WindowManagerSeen manager = XFullScreenManager(window_);
-        if (unmanaged_ ? manager.kind != FullScreenManager::WithState : manager.kind == FullScreenManager::Absent) {
-            if (!covers)
-                XPutWindow(window_, display);
+        const Covering covering = word_.KeepCovering(seen, SDL_GetTicks());
+        switch (covering) {
+        case Covering::Stays:
             return;
-        }
-        const bool holds = !unmanaged_ && XHoldsFullScreen(window_);
-        // Taken out of full screen by the window manager that kept it so:
-        // the desktop's word, for the program to decide on.
-        if (!unmanaged_ && manager.kind == FullScreenManager::WithState && manager.check == keptBy_ && !holds)
+        case Covering::Put:
+            XPutWindow(window_, display);
             return;
-        if (!unmanaged_ && manager.kind == FullScreenManager::WithState) {
-            // Fitted to its monitor by this window manager before, and kept
-            // full screen, but not fitted to the monitor as it is now
-            // (fluxbox after a change of mode): a window manager fits a
-            // window as it puts it into full screen. Out of it, the window
-            // has its size from before; for one made full screen that is
-            // the monitor's, and fluxbox, finding the size it fits to
-            // unchanged, leaves the client area where its title bar was:
-            // the window is given another size in between. Such a window
-            // stays the window it is, as its window manager has it.
-            const bool kept = manager.check == fittedBy_ && holds;
-            if (!askedAgain_) {
-                askedAgain_ = true;
-                Ask(true);
-                XAskFullScreenAgain(window_, kept ? std::optional<DesktopRect>(DesktopRect {
-                                                        display.x, display.y, display.width / 2, display.height / 2 })
-                                                  : std::nullopt);
-                return;
-            }
-            if (kept || manager.check == remadeFor_)
-                return;
+        case Covering::AskAgain:
+        case Covering::AskAgainResized:
+            XAskFullScreenAgain(window_, covering == Covering::AskAgainResized
+                                             ? std::optional<DesktopRect>(DesktopRect {
+                                                   display.x, display.y, display.width / 2, display.height / 2 })
+                                             : std::nullopt);
+            return;
+        case Covering::Remade:
+        case Covering::RemadePassingBy:
+            break;
         }
-        const bool passBy = manager.kind == FullScreenManager::WithoutState;
-        if (!passBy)
-            remadeFor_ = manager.check;
+        const bool passBy = covering == Covering::RemadePassingBy;
         const std::string title = SDL_GetWindowTitle(window_);
         closed_ = true;
         Destroy();
@@ -1238,30 +1202,56 @@ private:
         if (!x11_ || !shown_ || !Live())
             return;
         const Uint32 now = SDL_GetTicks();
-        if (Due(nextWord_, now)) {
-            nextWord_ = now + kLookEvery;
-            WatchDesktopState(now);
-        }
-        if (Live() && Due(nextCover_, now)) {
-            nextCover_ = now + kLookEvery;
+        if (word_.WordDue(now) && !unmanaged_)
+            if (const std::optional<bool> word = word_.Look(SeenOnDesktop(), now))
+                Tell(*word);
+        if (Live() && word_.CoverDue(now))
             KeepCovering();
-        }
 #endif
     }
 
-    static bool Due(Uint32 at, Uint32 now) { return int32_t(now - at) >= 0; }
-    // Brings the look at `at` forward to `soon`.
-    static void Soon(Uint32& at, Uint32 soon)
+    // The open X window as the desktop has it (a few round trips).
+    DesktopSeen SeenOnDesktop() const
     {
-        if (int32_t(soon - at) < 0)
-            at = soon;
+        DesktopSeen seen;
+#if defined(SDL_VIDEO_DRIVER_X11)
+        const XWindowState state = XStateOf(window_);
+        seen.shown = state.shown;
+        seen.full = state.fullScreen;
+        if (seen.shown)
+            seen.manager = XFullScreenManager(window_);
+#endif
+        return seen;
     }
 
-    // The window asks the window manager for the full-screen state `full`.
-    void Ask(bool full)
+    // The open X window as the desktop has it, where the program may be
+    // answering the word told (see DesktopWord::Open); else not asked.
+    std::optional<DesktopSeen> SeenForAnswer() const
     {
-        askedState_ = full;
-        askedAt_ = SDL_GetTicks();
+        if (!window_ || !x11_ || unmanaged_ || !word_.Told())
+            return {};
+        return SeenOnDesktop();
+    }
+
+    // The desktop's word on full screen, told to the program, which decides
+    // (see Open): nothing changes here. Out of full screen, the window
+    // manager framed the window as it frames the program's windows: the
+    // left and top of that frame hold its title bar, the same for any
+    // window, and place the window the program opens in its new mode
+    // (icewm answers the question of its frame, for a window not made yet,
+    // with a narrower one). Its right and bottom may still hold a grip (see
+    // Reopen).
+    void Tell(bool full)
+    {
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (!full && SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 && (left || top) &&
+            left <= kMostFrame && top <= kMostFrame) {
+            Frame();
+            frame_.left = left, frame_.top = top;
+        }
+        WindowEvent told;
+        told.kind = full ? WindowEvent::EnteredFullScreen : WindowEvent::LeftFullScreen;
+        pending_.push_back(told);
     }
 
     // An event of the X server, as SDL passes it on: a change of the
@@ -1276,8 +1266,8 @@ private:
         if (!ownX_ || !ownX_->MonitorsChanged())
             return;
         displays_.clear();
-        if (Live() && FullScreen())
-            Soon(nextCover_, SDL_GetTicks() + kSettle);
+        if (Live())
+            word_.PlaceChanged(SDL_GetTicks());
 #endif
     }
 
@@ -1286,14 +1276,12 @@ private:
 #if defined(SDL_VIDEO_DRIVER_X11)
         if (msg.subsystem != SDL_SYSWM_X11 || !Live())
             return;
-        const Uint32 now = SDL_GetTicks();
         switch (XNewsOf(xWatched_, msg.msg.x11.event, xWindow_)) {
         case XNews::State:
-            Soon(nextWord_, now);
+            word_.StateChanged(SDL_GetTicks());
             break;
         case XNews::Place:
-            if (FullScreen())
-                Soon(nextCover_, now + kSettle);
+            word_.PlaceChanged(SDL_GetTicks());
             break;
         case XNews::Nothing:
             break;
@@ -1302,77 +1290,6 @@ private:
         (void)msg;
 #endif
     }
-    static constexpr Uint32 kSettle = 200;
-
-    // The desktop's word on full screen: a window manager with the
-    // desktop's full-screen state that takes the window out of it or puts it
-    // there, at the player's word (i3's $mod+f, a pager's request), is told
-    // to the program, which decides (see Open): nothing changes here. A
-    // change counts against the mode the program asked for, or the last
-    // word not yet answered, so that every word is told and the last one
-    // holds; not while the window manager still carries out a change the
-    // window asked for (for a second at most); only from the window
-    // manager that kept the window as it was asked for (one that replaced
-    // it and adopted the window otherwise has said nothing of the
-    // player's; see KeepCovering); and only of a shown window: a minimised
-    // one says nothing (SDL takes the state off it, and asks for it again
-    // as it comes back). A few round trips.
-    void WatchDesktopState(Uint32 now)
-    {
-#if defined(SDL_VIDEO_DRIVER_X11)
-        if (unmanaged_)
-            return;
-        const XWindowState seen = XStateOf(window_);
-        if (!seen.shown) {
-            hiddenSeen_ = true;
-            return;
-        }
-        const bool asked = FullScreen();
-        if (std::exchange(hiddenSeen_, false))
-            Ask(asked);
-        const WindowManagerSeen manager = XFullScreenManager(window_);
-        if (manager.kind != FullScreenManager::WithState) {
-            keptBy_ = 0;
-            return;
-        }
-        if (askedState_ == seen.fullScreen)
-            askedState_.reset();
-        if (seen.fullScreen == asked && !desktopSays_)
-            keptBy_ = manager.check;
-        if (seen.fullScreen == desktopSays_.value_or(asked))
-            return;
-        if (askedState_) {
-            if (!Due(askedAt_ + kCarryOut, now)) {
-                Soon(nextWord_, askedAt_ + kCarryOut);
-                return;
-            }
-            askedState_.reset();
-        }
-        if (!keptBy_ || manager.check != keptBy_)
-            return;
-        desktopSays_ = seen.fullScreen;
-        // Out of full screen, the window manager framed the window as it
-        // frames the program's windows: the left and top of that frame hold
-        // its title bar, the same for any window, and place the window the
-        // program opens in its new mode (icewm answers the question of its
-        // frame, for a window not made yet, with a narrower one). Its right
-        // and bottom may still hold a grip (see Reopen).
-        int top = 0, left = 0, bottom = 0, right = 0;
-        if (!seen.fullScreen && SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
-            (left || top) && left <= kMostFrame && top <= kMostFrame) {
-            Frame();
-            frame_.left = left, frame_.top = top;
-        }
-        WindowEvent told;
-        told.kind = seen.fullScreen ? WindowEvent::EnteredFullScreen : WindowEvent::LeftFullScreen;
-        pending_.push_back(told);
-#else
-        (void)now;
-#endif
-    }
-    // How long a window manager has to carry out a change the window asked
-    // for before its state is taken for its word.
-    static constexpr Uint32 kCarryOut = 1000;
 
     // Xlib calls its I/O error handler when the connection to the X server
     // fails, and then its exit handler, whose default ends the process
@@ -1810,15 +1727,11 @@ private:
     // The window is asked to be mapped again (see MapAgain), when last.
     std::atomic<bool> mapAgain_ { false };
     Uint32 lastMapped_ = 0;
-    // When LookAtDesktop next looks for the desktop's word, and next looks
-    // whether a full-screen window covers its monitor: once a second, and
-    // sooner when the X server tells of a change (see Hear). Whether
-    // KeepCovering asked the window manager again for the open window's
-    // full screen.
-    static constexpr Uint32 kLookEvery = 1000;
-    Uint32 nextWord_ = 0;
-    Uint32 nextCover_ = 0;
-    bool askedAgain_ = false;
+    // How long a move asked for has to be carried out (see PlacedAsAsked).
+    static constexpr Uint32 kLookEvery = DesktopWord::kLookEvery;
+    // The desktop's word on full screen, and the covering of a full-screen
+    // window (see LookAtDesktop).
+    DesktopWord word_;
     std::jthread watchdog_;
 #if defined(SDL_VIDEO_DRIVER_X11)
     // The watchdog's connection to the X server (see Watch).
@@ -1866,33 +1779,13 @@ private:
     bool shown_ = false;
     // The window passes the window manager by (see PrepareFullScreen).
     bool unmanaged_ = false;
-    // The check window (see XFullScreenManager) of the window manager seen
-    // to keep the open window in the state it was opened in (0: none yet),
-    // and of the one for which a window was last made anew to be kept full
-    // screen (see KeepCovering).
-    unsigned long keptBy_ = 0;
-    unsigned long remadeFor_ = 0;
-    // The full-screen state the desktop put the open window in, told to the
-    // program and not yet answered by an Open (see WatchDesktopState).
-    std::optional<bool> desktopSays_;
-    // The window manager (its check window) that fitted the full-screen
-    // window to its monitor, as last seen (see KeepCovering).
-    unsigned long fittedBy_ = 0;
-    // The full-screen state the window asked the window manager for (as
-    // it was opened again, asked again, or came back from minimised, when
-    // SDL asks for it again), not seen carried out yet, and when; the
-    // window was seen not shown since it was last seen shown.
-    std::optional<bool> askedState_;
-    Uint32 askedAt_ = 0;
-    bool hiddenSeen_ = false;
     // The focus as the program last heard of it: SDL's window flags tell
     // it as it stands after every event SDL has taken from the server, some
     // not yet translated.
     bool focused_ = false;
     // Events of the platform's own, told at the next Polls: the press of
     // the click that gave the window the focus, after the focus (see
-    // FocusForPress); the desktop's word on full screen (see
-    // WatchDesktopState).
+    // FocusForPress); the desktop's word on full screen (see Tell).
     std::deque<WindowEvent> pending_;
     // The keys the player holds, across the windows made anew.
     HeldKeys heldKeys_;

@@ -4,6 +4,7 @@
 // tell of windows, frames and places, and the handlers of the connection's
 // failures.
 #include "platform/WindowSystem.h"
+#include "platform/sdl/DesktopWord.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -65,15 +66,7 @@ bool XHasMonitors(Display* display);
 // SDL's connection of an SDL window; null off X.
 Display* XDisplayOf(SDL_Window* window);
 
-// What the X window manager offers a full-screen window: there is none, it
-// has the desktop's full-screen state (_NET_WM_STATE_FULLSCREEN), or it has
-// none such (twm). `check` tells one run of a window manager from another:
-// the window by which it names itself (0 where it names none).
-enum class FullScreenManager { Absent, WithState, WithoutState };
-struct WindowManagerSeen {
-    FullScreenManager kind = FullScreenManager::Absent;
-    unsigned long check = 0;
-};
+// What the X window manager offers a full-screen window (see DesktopWord.h).
 WindowManagerSeen XFullScreenManager(SDL_Window* window);
 // Whether the window's list of states, as the window manager keeps it,
 // holds the full-screen state.

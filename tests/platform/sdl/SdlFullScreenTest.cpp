@@ -593,6 +593,259 @@ TEST(SdlFullScreen, EveryWordIsHeardAndTheLastHolds)
     }
 }
 
+// The program's window framed as OpenAs(false) makes it, without the
+// state, under any window manager (i3 frames it inside the size asked for).
+bool Windowed(Display* x)
+{
+    const std::optional<Seen> seen = SeenOf(x);
+    return seen && seen->viewable && seen->managed && !seen->full && seen->width <= 320 && seen->height <= 200;
+}
+
+// The desktop's words heard and followed so far (see PumpFollowing).
+size_t gFollowed = 0;
+
+// The game's mode, as its switch and its follows of the desktop's words
+// leave it.
+bool gFull = false;
+
+// Follows each word of the desktop heard and not followed yet, as the
+// game's switch follows it: the window made again framed, or full screen.
+void Follow(HWND& window)
+{
+    for (; gFollowed < gHeard.size(); ++gFollowed)
+        if (gHeard[gFollowed] == "restore" || gHeard[gFollowed] == "maximize") {
+            DestroyWindow(window);
+            gFull = gHeard[gFollowed] == "maximize";
+            window = OpenAs(gFull);
+        }
+}
+
+// The player's Alt+Enter: the game's switch to the other mode.
+void Switch(HWND& window)
+{
+    DestroyWindow(window);
+    gFull = !gFull;
+    window = OpenAs(gFull);
+}
+
+// Pumps the window system's messages for `ms` milliseconds, following the
+// desktop's words.
+void PumpFollowing(int ms, HWND& window)
+{
+    for (int pumped = 0; pumped < ms; pumped += 100) {
+        PumpFor(100);
+        Follow(window);
+    }
+}
+
+// Waits up to five seconds, without pumping the program's messages (the
+// game busy), until the window manager has the window `id` in the
+// full-screen state or out of it.
+bool CarriedOut(Display* x, Window id, bool full)
+{
+    const Atom state = XInternAtom(x, "_NET_WM_STATE_FULLSCREEN", False);
+    for (int tries = 0; tries < 500; ++tries) {
+        if (Holds(Items(x, id, "_NET_WM_STATE"), state) == full)
+            return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+// A test on a desktop run by the window manager it is given: skipped where
+// that is not installed. `x` is a connection of the test's own.
+class SdlFullScreenUnder : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        if (!sdltest::Installed(GetParam()))
+            GTEST_SKIP() << GetParam() << " is not installed (scripts/install-deps installs it)";
+        desktop.emplace(GetParam());
+        ASSERT_TRUE(desktop->Ready());
+        x = XOpenDisplay(desktop->Display().c_str());
+        ASSERT_NE(x, nullptr);
+        gHeard.clear();
+        gFollowed = 0;
+    }
+    void TearDown() override
+    {
+        if (x)
+            XCloseDisplay(x);
+    }
+
+    std::optional<sdltest::XDesktop> desktop;
+    Display* x = nullptr;
+};
+
+// The player's own switch into full screen, and the window manager's
+// remove carried out 0 or 0.1 s after the new window showed, while the game
+// is held still for half a second (a busy machine): the remove is the last
+// word. The game follows it into a window, and its next switch covers the
+// screen.
+TEST_P(SdlFullScreenUnder, TheDesktopsRemoveRightAfterTheSwitchHolds)
+{
+    for (const int gap : { 0, 100 }) {
+        SCOPED_TRACE("removed " + std::to_string(gap) + " ms after");
+        HWND window = OpenAs(false);
+        ASSERT_TRUE(sdltest::PumpUntil([&] { return Windowed(x); })) << Describe(x);
+        PumpFor(1500);
+        const long heard = std::count(gHeard.begin(), gHeard.end(), "restore");
+
+        DestroyWindow(window);
+        window = OpenFullScreen();
+        const Window made = GameWindow();
+        usleep(useconds_t(gap) * 1000);
+        AskFullScreen(x, made, false);
+        usleep(useconds_t(500 - gap) * 1000);
+        PumpFollowing(6000, window);
+        EXPECT_TRUE(Windowed(x)) << Describe(x);
+        EXPECT_EQ(std::count(gHeard.begin(), gHeard.end(), "restore"), heard + 1);
+
+        DestroyWindow(window);
+        window = OpenFullScreen();
+        EXPECT_TRUE(sdltest::PumpUntil([&] { return CoveredFullScreen(x); })) << Describe(x);
+        PumpFollowing(2000, window);
+        EXPECT_TRUE(CoveredFullScreen(x)) << Describe(x);
+        DestroyWindow(window);
+    }
+}
+
+// The desktop's word is told, and a second one is carried out before the
+// program follows the first: the program's follow does not override it. It
+// is told in turn, and the window ends as it says, the same window.
+TEST_P(SdlFullScreenUnder, ASecondWordBeforeTheFollowHolds)
+{
+    for (const bool fromFull : { true, false }) {
+        SCOPED_TRACE(fromFull ? "from full screen" : "from a window");
+        const auto shown = [&] { return fromFull ? CoveredFullScreen(x) : Windowed(x); };
+        const char* second = fromFull ? "maximize" : "restore";
+        const long heard = std::count(gHeard.begin(), gHeard.end(), second);
+        HWND window = OpenAs(fromFull);
+        ASSERT_TRUE(sdltest::PumpUntil(shown)) << Describe(x);
+        PumpFor(1500);
+        const Window made = GameWindow();
+
+        const char* first = fromFull ? "restore" : "maximize";
+        const long before = std::count(gHeard.begin(), gHeard.end(), first);
+        AskFullScreen(x, made, !fromFull);
+        ASSERT_TRUE(
+            sdltest::PumpUntil([&] { return std::count(gHeard.begin(), gHeard.end(), first) == before + 1; }));
+        AskFullScreen(x, made, fromFull);
+        ASSERT_TRUE(CarriedOut(x, made, fromFull));
+        gFollowed = gHeard.size();
+        DestroyWindow(window);
+        window = OpenAs(!fromFull);
+        PumpFollowing(5000, window);
+        EXPECT_TRUE(shown()) << Describe(x);
+        EXPECT_EQ(std::count(gHeard.begin(), gHeard.end(), second), heard + 1);
+        EXPECT_EQ(GameWindow(), made) << "made anew";
+        DestroyWindow(window);
+    }
+}
+
+// The player's switch to a window, and the window manager's add 0.12 s
+// after the window showed, carried out before the game looks at its new
+// window: the game hears the add before the player's next switch, which
+// then leaves the full screen the player sees.
+TEST_P(SdlFullScreenUnder, TheDesktopsAddRightAfterTheSwitchIsHeardBeforeTheNextSwitch)
+{
+    gFull = true;
+    HWND window = OpenAs(gFull);
+    ASSERT_TRUE(sdltest::PumpUntil([&] { return CoveredFullScreen(x); })) << Describe(x);
+    PumpFor(1500);
+    Switch(window);
+    const Window made = GameWindow();
+    usleep(120000);
+    AskFullScreen(x, made, true);
+    ASSERT_TRUE(CarriedOut(x, made, true));
+    PumpFollowing(300, window);
+    Switch(window);
+    PumpFollowing(3000, window);
+    EXPECT_TRUE(Windowed(x)) << Describe(x);
+    DestroyWindow(window);
+}
+
+INSTANTIATE_TEST_SUITE_P(SdlFullScreen, SdlFullScreenUnder, ::testing::Values("openbox", "i3"));
+
+// fluxbox, words in quick succession, each followed as the game follows
+// it: the window manager's remove, add and remove 0.2 s apart end in a
+// whole window without the state that the next switch takes to full
+// screen; the game's switch to a window and the manager's add 0.1 s after
+// end full screen, and the next switch gives the window where it stood.
+class SdlFullScreenUnderFluxbox : public SdlFullScreenUnder {};
+
+TEST_P(SdlFullScreenUnderFluxbox, QuickWordsEndWholeAndAgreed)
+{
+    const int width = DisplayWidth(x, DefaultScreen(x)), height = DisplayHeight(x, DefaultScreen(x));
+    const auto whole = [&] {
+        const std::optional<Seen> seen = SeenOf(x);
+        return Windowed(x) && seen->x >= 0 && seen->y >= 0 && seen->x + seen->width <= width &&
+               seen->y + seen->height <= height;
+    };
+    const auto covered = [&] { return CoveredFullScreen(x); };
+    HWND window = OpenAs(false);
+    ASSERT_TRUE(sdltest::PumpUntil(whole)) << Describe(x);
+    PumpFor(1500);
+    const std::optional<Seen> stood = SeenOf(x);
+    ASSERT_TRUE(stood);
+    DestroyWindow(window);
+    window = OpenFullScreen();
+    ASSERT_TRUE(sdltest::PumpUntil(covered)) << Describe(x);
+    PumpFor(1500);
+
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const Window id = GameWindow();
+        // Followed at once; or by a game slow to follow (setting its display
+        // up), which hears the first two words and follows them once the
+        // window manager carried out the third.
+        if (round == 1) {
+            for (const bool on : { false, true, false }) {
+                AskFullScreen(x, id, on);
+                PumpFollowing(200, window);
+            }
+        } else {
+            for (const bool on : { false, true }) {
+                AskFullScreen(x, id, on);
+                PumpFor(200);
+            }
+            AskFullScreen(x, id, false);
+            ASSERT_TRUE(CarriedOut(x, id, false));
+            Follow(window);
+        }
+        PumpFollowing(4000, window);
+        EXPECT_TRUE(whole()) << Describe(x);
+        DestroyWindow(window);
+        window = OpenFullScreen();
+        EXPECT_TRUE(sdltest::PumpUntil(covered)) << Describe(x);
+        PumpFollowing(1500, window);
+        EXPECT_TRUE(covered()) << Describe(x);
+
+        DestroyWindow(window);
+        window = OpenAs(false);
+        PumpFollowing(100, window);
+        AskFullScreen(x, GameWindow(), true);
+        PumpFollowing(4000, window);
+        EXPECT_TRUE(covered()) << Describe(x);
+        DestroyWindow(window);
+        window = OpenAs(false);
+        EXPECT_TRUE(sdltest::PumpUntil(whole)) << Describe(x);
+        PumpFollowing(1500, window);
+        const std::optional<Seen> seen = SeenOf(x);
+        ASSERT_TRUE(seen);
+        EXPECT_TRUE(whole()) << Describe(x);
+        EXPECT_EQ(seen->x, stood->x) << Describe(x);
+        EXPECT_EQ(seen->y, stood->y) << Describe(x);
+        DestroyWindow(window);
+        window = OpenFullScreen();
+        EXPECT_TRUE(sdltest::PumpUntil(covered)) << Describe(x);
+        PumpFollowing(1500, window);
+    }
+    DestroyWindow(window);
+}
+
+INSTANTIATE_TEST_SUITE_P(SdlFullScreen, SdlFullScreenUnderFluxbox, ::testing::Values("fluxbox"));
+
 void FollowI3ThereAndBack();
 
 // i3 tells no frame, frames a new window by where it is asked for but moves

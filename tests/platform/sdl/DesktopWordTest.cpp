@@ -1,0 +1,195 @@
+// The desktop's word on full screen and the covering, driven through
+// sequences of what the window system does, what the desktop shows and
+// time, as SdlWindows feeds them; each sequence ends with what was told to
+// the program and what the window was given.
+#include "platform/sdl/DesktopWord.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::Covering;
+using platform::CoverSeen;
+using platform::DesktopSeen;
+using platform::DesktopWord;
+using platform::FullScreenManager;
+using platform::Opening;
+
+// Runs `script`, steps separated by ';':
+//   open F | open W   the program opens the window full screen or windowed
+//   show              the window is shown (mapped)
+//   desk F | desk W   the window manager has it so now (and the X server
+//                     tells of it); `desk F framed`: in the state but not
+//                     covering; `desk hidden`: minimised; `by N`: under the
+//                     window manager N (1 otherwise)
+//   at T              T ms from the start: the looks that are due look (a
+//                     window made anew there is taken down: the script
+//                     opens the new one)
+// and returns what came of it: "anew" for a window made anew, "kept" for
+// one left as it is, "W" and "F" for the words told, and the covering given
+// where it is not Stays.
+std::string Played(const std::string& script)
+{
+    DesktopWord word;
+    DesktopSeen desk;
+    bool framed = false;
+    bool window = false;
+    bool full = false;
+    uint32_t now = 0;
+    std::vector<std::string> done;
+    const auto tell = [&](std::optional<bool> said) {
+        if (said)
+            done.push_back(*said ? "F" : "W");
+    };
+    std::istringstream steps(script);
+    std::string step;
+    while (std::getline(steps, step, ';')) {
+        std::istringstream in(step);
+        std::string verb, what, more;
+        in >> verb >> what;
+        if (verb == "open") {
+            full = what == "F";
+            const Opening opening = word.Open(full, window, word.Told() ? std::optional(desk) : std::nullopt, now);
+            tell(opening.tell);
+            if (opening.anew)
+                done.push_back("anew");
+            if (opening.keep)
+                done.push_back("kept");
+            if (opening.anew || !window)
+                word.Made();
+            window = true;
+        } else if (verb == "show") {
+            word.Shown(true, now);
+        } else if (verb == "desk") {
+            desk.shown = what != "hidden";
+            desk.full = what == "F";
+            desk.manager = { FullScreenManager::WithState, 1 };
+            framed = false;
+            while (in >> more) {
+                if (more == "framed")
+                    framed = true;
+                if (more == "by")
+                    in >> desk.manager.check;
+            }
+            word.StateChanged(now);
+            word.PlaceChanged(now);
+        } else if (verb == "at") {
+            now = uint32_t(std::stoul(what));
+            if (word.WordDue(now))
+                tell(word.Look(desk, now));
+            if (full && desk.shown && word.CoverDue(now)) {
+                CoverSeen seen;
+                seen.covers = desk.full && !framed;
+                seen.manager = desk.manager;
+                seen.holds = desk.full;
+                switch (word.KeepCovering(seen, now)) {
+                case Covering::Stays: break;
+                case Covering::Put: done.push_back("put"); break;
+                case Covering::AskAgain: done.push_back("asked again"); break;
+                case Covering::AskAgainResized: done.push_back("asked again resized"); break;
+                case Covering::Remade:
+                case Covering::RemadePassingBy:
+                    // Taken down; the script opens the new one.
+                    done.push_back("remade");
+                    window = false;
+                    break;
+                }
+            }
+        } else {
+            ADD_FAILURE() << "no such step: " << step;
+        }
+    }
+    std::string out;
+    for (const std::string& d : done)
+        out += (out.empty() ? "" : ", ") + d;
+    return out;
+}
+
+struct Sequence {
+    std::string name;
+    std::string script;
+    std::string expected;
+};
+
+// A windowed window that its window manager kept as asked, at 1 s.
+const std::string kWindowed = "open W; show; desk W; at 100; at 1000; ";
+// A full-screen one, likewise.
+const std::string kFull = "open F; show; desk F; at 100; at 1000; ";
+
+const Sequence kSequences[] = {
+    // The player's switch into full screen, and the window manager's
+    // remove carried out before the program looks at its new window (a
+    // busy program): the remove is the last word, told once the window
+    // manager had its second to carry out the window's request; the window
+    // is not asked again meanwhile.
+    { "RemoveBeforeTheFirstLook", kWindowed + "open F; show; desk F; desk W; at 2500; at 3000; open W; at 3500; at 4500",
+      "anew, W" },
+    // The same with the remove seen after the state: told at once.
+    { "RemoveAfterTheFirstLook", kWindowed + "open F; show; desk F; at 2100; desk W; at 2200; open W; at 3000; at 4000",
+      "anew, W" },
+    // And into a window, the window manager's add before the look: told at
+    // once (a window made framed asks the window manager for nothing), ahead
+    // of the player's next switch.
+    { "AddBeforeTheFirstLook", kFull + "open W; show; desk W; desk F; at 1100; open F; at 2500; at 3500", "anew, F" },
+    // A second word after the first was told and before the program
+    // followed it: told in turn, and the window left as the desktop has it
+    // until the program answers that one; nothing more.
+    { "RemoveThenAddBeforeTheFollow", kFull + "desk W; at 1500; desk F; open W; at 1600; at 2600; open F; at 2700; at 4000",
+      "W, F, kept" },
+    { "AddThenRemoveBeforeTheFollow",
+      kWindowed + "desk F; at 1500; desk W; open F; at 1600; at 2600; open W; at 2700; at 4000", "F, W, kept" },
+    // Two words told before the program answers the first: answered one by
+    // one, the window left as it is for the first; a third word before the
+    // second answer told in turn.
+    { "ThreeWordsBeforeTheAnswers",
+      kFull + "desk W; at 1500; desk F; at 1600; open W; desk W; at 1700; open F; at 1800; open W; at 2000; at 3000",
+      "W, F, kept, W, kept" },
+    // The program holds its mode against the first of two words, which
+    // says the mode it holds: both are answered, and a full-screen window
+    // that no longer covers its monitor is seen to again.
+    { "HeldAgainstTheFirstOfTwoWords",
+      kFull + "desk W; at 1500; desk F; at 1600; open F; desk F framed; at 2700", "W, F, asked again" },
+    // The second word after the follow: told.
+    { "AddAfterTheFollow", kFull + "desk W; at 1500; open W; at 1600; desk F; at 1700; open F; at 2000; at 3000",
+      "W, F" },
+    // The program holds its mode against the word: the window is made anew
+    // in it, and says nothing more.
+    { "HeldInItsMode", kFull + "desk W; at 1500; open F; show; desk F; at 1600; at 3000", "W, anew" },
+    // Minimised and restored: no word (SDL takes the state off a minimised
+    // window and asks for it again as it comes back).
+    { "MinimisedAndRestored", kFull + "desk hidden; at 1500; desk W; at 2000; desk F; at 2100; at 4000", "" },
+    // A window manager that replaced the one that kept the window, and
+    // adopted it framed: no word; the window is asked again, then made anew
+    // once for that window manager.
+    { "ReplacedWindowManager", kFull + "desk W by 2; at 1500; at 2500; at 3500", "asked again, remade" },
+    // The first window, never seen as asked (a window manager still
+    // starting): no word; asked again, then made anew.
+    { "FirstWindowNeverKept", "open F; show; desk W; at 100; at 1000; at 2000; at 3000", "asked again, remade" },
+    // Kept in the state but framed (a window manager still starting keeps
+    // it so): asked again, made anew once, then left as it is.
+    { "KeptFramed", "open F; show; desk F framed; at 100; at 1000; at 2000; open F; show; at 3100; at 4100; at 5100",
+      "asked again, remade, asked again" },
+    // Fitted before, then no longer covering in the state (the monitor
+    // changed): asked again with a size between, and left.
+    { "MonitorChanged", kFull + "desk F framed; at 1300; at 2300; at 3300", "asked again resized" },
+};
+
+void PrintTo(const Sequence& sequence, std::ostream* out)
+{
+    *out << sequence.name;
+}
+
+class DesktopWordSequence : public ::testing::TestWithParam<Sequence> {};
+
+TEST_P(DesktopWordSequence, EndsAsTheLastWordSays)
+{
+    EXPECT_EQ(Played(GetParam().script), GetParam().expected) << GetParam().script;
+}
+
+INSTANTIATE_TEST_SUITE_P(DesktopWord, DesktopWordSequence, ::testing::ValuesIn(kSequences),
+                         [](const ::testing::TestParamInfo<Sequence>& info) { return info.param.name; });
+
+} // namespace
