@@ -24,9 +24,10 @@
 //   - A window: 800 x 600, framed, managed, without the state, whole on the
 //     screen, its frame where the player last moved it (where the window
 //     manager put it); without a move, where it stood before the sequence
-//     when the game started in a window, or centred a little above the
-//     middle of the work area when it started full screen (the place a
-//     first run gives).
+//     when the game started in a window. (Where a game that started full
+//     screen first puts its window depends on what it knows of the frame
+//     then, which differs between window managers and paths: that first
+//     place is checked only by the saved place agreeing with it.)
 //   - A quit (the window's close as the window manager sends it, or, on one
 //     seed in four, a click on the menu's Quit with the pointer arriving as
 //     it clicks) ends the process within one second with code 0, and the
@@ -162,6 +163,12 @@ Plan MakePlan(uint64_t seed, bool minimises)
         Step step;
         step.gapMs = Gap(draw);
         step.event = open[size_t(draw.Pick(int(open.size())))];
+        // A second press of Alt+Enter comes a player's quickest press
+        // after the first, once the window it made is there to take it (a
+        // key pressed while the focus is on the window the switch destroys
+        // is lost in X, whatever the game does).
+        if (step.event == Event::AltEnter && !plan.steps.empty() && plan.steps.back().event == Event::AltEnter)
+            step.gapMs = std::max(step.gapMs, 150);
         switch (step.event) {
         case Event::AltEnter: full = !full; break;
         case Event::Add: full = true; break;
@@ -299,22 +306,14 @@ public:
         return best;
     }
 
-    // The frame the window manager tells for `window` (left, right, top,
-    // bottom); none where it tells none.
-    std::vector<unsigned long> FrameExtents(Window window) { return Items(x_, window, "_NET_FRAME_EXTENTS"); }
-
-    // The work area the window manager gives (the screen without a list).
-    Rect WorkArea()
+    // Alt+Enter on the game's window, given the focus as the player's
+    // click would (fluxbox gives a new window none); while the game is
+    // between windows, on the next it shows.
+    Seen AltEnter()
     {
-        const std::vector<unsigned long> area = Items(x_, root_, "_NET_WORKAREA");
-        if (area.size() >= 4)
-            return { int(area[0]), int(area[1]), int(area[2]), int(area[3]) };
-        return { 0, 0, kScreenWidth, kScreenHeight };
-    }
-
-    void AltEnter()
-    {
-        const Seen seen = Look();
+        Seen seen = Look();
+        for (const double end = NowMs() + 1000; !seen.viewable && NowMs() < end; seen = Look())
+            usleep(2000);
         if (seen.viewable)
             XSetInputFocus(x_, seen.id, RevertToParent, CurrentTime);
         const KeyCode alt = XKeysymToKeycode(x_, XK_Alt_L), enter = XKeysymToKeycode(x_, XK_Return);
@@ -323,28 +322,30 @@ public:
         XTestFakeKeyEvent(x_, enter, False, 30);
         XTestFakeKeyEvent(x_, alt, False, 10);
         XSync(x_, False);
+        return seen;
     }
 
-    void FullScreenState(bool on)
+    // Each returns the window it was sent to, as it was then.
+    Seen FullScreenState(bool on)
     {
-        Ask(Look().id, "_NET_WM_STATE", { on ? 1 : 0, long(A(x_, "_NET_WM_STATE_FULLSCREEN")), 0, 2 });
+        return Ask("_NET_WM_STATE", { on ? 1 : 0, long(A(x_, "_NET_WM_STATE_FULLSCREEN")), 0, 2 });
     }
-    void Minimise() { Ask(Look().id, "WM_CHANGE_STATE", { IconicState }); }
-    void Restore() { Ask(Look().id, "_NET_ACTIVE_WINDOW", { 2, CurrentTime, 0 }); }
+    Seen Minimise() { return Ask("WM_CHANGE_STATE", { IconicState }); }
+    Seen Restore() { return Ask("_NET_ACTIVE_WINDOW", { 2, CurrentTime, 0 }); }
 
     // Moves the window's frame corner to x, y as a pager asks (north-west
     // gravity, x and y given, source 2); returns once the window manager
-    // has moved it, or after half a second.
-    void Move(int x, int y)
+    // has moved it (true), or after half a second (false).
+    bool Move(int x, int y)
     {
-        const Seen before = Look();
-        Ask(before.id, "_NET_MOVERESIZE_WINDOW", { NorthWestGravity | (1 << 8) | (1 << 9) | (2 << 12), x, y, 0, 0 });
+        const Seen before = Ask("_NET_MOVERESIZE_WINDOW", { NorthWestGravity | (1 << 8) | (1 << 9) | (2 << 12), x, y, 0, 0 });
         for (const double end = NowMs() + 500; NowMs() < end;) {
             const Seen now = Look();
-            if (now.client.x != before.client.x || now.client.y != before.client.y)
-                return;
+            if (now.frame.x != before.frame.x || now.frame.y != before.frame.y)
+                return true;
             usleep(2000);
         }
+        return false;
     }
 
     // The window's close, as the window manager sends it when the player
@@ -450,16 +451,19 @@ private:
         return seen;
     }
 
-    void Ask(Window id, const char* name, std::initializer_list<long> items)
+    // Sends the game's window the request `name` to the window manager.
+    Seen Ask(const char* name, std::initializer_list<long> items)
     {
+        const Seen seen = Look();
         XEvent ask {};
         ask.xclient.type = ClientMessage;
-        ask.xclient.window = id;
+        ask.xclient.window = seen.id;
         ask.xclient.message_type = A(x_, name);
         ask.xclient.format = 32;
         std::copy(items.begin(), items.end(), ask.xclient.data.l);
         XSendEvent(x_, root_, False, SubstructureNotifyMask | SubstructureRedirectMask, &ask);
         XSync(x_, False);
+        return seen;
     }
 
     Display* x_;
@@ -496,6 +500,11 @@ pid_t Start(const std::string& program, const fs::path& home, const fs::path& lo
         setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
         for (const char* name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
             unsetenv(name);
+        // In a sanitizer build, without the leak scan at exit: its time is
+        // the sanitizer's, not the quit's (the leak check has tests of its
+        // own).
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", (std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0").c_str(), 1);
         if (const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644); out >= 0) {
             dup2(out, 1);
             dup2(out, 2);
@@ -546,17 +555,24 @@ std::vector<std::string> Play(const Plan& plan, pid_t pid, int pidFd, const fs::
         }
     }
 
+    // What each event was sent to, for the report.
+    const double begin = NowMs();
+    const auto trace = [&](Event event, const Seen& on) {
+        std::printf("  %7.3f s %-9s on 0x%lx: %s\n", (NowMs() - begin) / 1000, Name(event), on.id, on.Text().c_str());
+    };
     for (const Step& step : plan.steps) {
         Sleep(step.gapMs);
         switch (step.event) {
-        case Event::AltEnter: desk.AltEnter(); break;
-        case Event::Add: desk.FullScreenState(true); break;
-        case Event::Remove: desk.FullScreenState(false); break;
-        case Event::Minimise: desk.Minimise(); break;
-        case Event::Restore: desk.Restore(); break;
+        case Event::AltEnter: trace(step.event, desk.AltEnter()); break;
+        case Event::Add: trace(step.event, desk.FullScreenState(true)); break;
+        case Event::Remove: trace(step.event, desk.FullScreenState(false)); break;
+        case Event::Minimise: trace(step.event, desk.Minimise()); break;
+        case Event::Restore: trace(step.event, desk.Restore()); break;
         case Event::Move: {
-            desk.Move(step.x, step.y);
+            if (!desk.Move(step.x, step.y))
+                std::printf("  (the move to %d,%d was not carried out within 0.5 s)\n", step.x, step.y);
             const Seen moved = desk.Look();
+            trace(step.event, moved);
             place = std::pair { moved.frame.x, moved.frame.y };
             break;
         }
@@ -572,30 +588,15 @@ std::vector<std::string> Play(const Plan& plan, pid_t pid, int pidFd, const fs::
             wrong.push_back("expected full screen (covering 0,0 1024x768, managed, full-screen state); seen " +
                             seen.Text());
     } else {
-        if (!place) {
-            // A first run's window: centred on the work area, a little
-            // above the middle, with the frame the window manager tells (a
-            // window manager that tells none, as i3, is taken to frame
-            // nothing until the window has landed).
-            const Rect work = desk.WorkArea();
-            const std::vector<unsigned long> extents = desk.FrameExtents(seen.id);
-            const int width = kClientWidth + (extents.size() == 4 ? int(extents[0] + extents[1]) : 0);
-            const int height = kClientHeight + (extents.size() == 4 ? int(extents[2] + extents[3]) : 0);
-            const auto inside = [](int at, int size, int low, int high) {
-                return std::max(std::min(at, high - 4 - size), low + 4);
-            };
-            place = std::pair { inside((work.width - width) / 2 + work.x, width, work.x, work.x + work.width),
-                                inside(work.y + int(0.382 * (work.height - height)), height, work.y,
-                                       work.y + work.height) };
-        }
         if (!(seen.viewable && seen.client.width == kClientWidth && seen.client.height == kClientHeight &&
               seen.managed && seen.framed && !seen.full && !seen.unmanaged && seen.frame.Inside(screen)))
             wrong.push_back("expected a window (800x600 client, framed, managed, without the full-screen state, "
                             "whole on the screen); seen " +
                             seen.Text());
-        else if (seen.frame.x != place->first || seen.frame.y != place->second)
+        else if (place && (seen.frame.x != place->first || seen.frame.y != place->second))
             wrong.push_back("expected the window's frame at " + std::to_string(place->first) + "," +
-                            std::to_string(place->second) + " (where the player last left it, or the first place); "
+                            std::to_string(place->second) + " (where the player last left it, or where it stood "
+                            "first); "
                             "seen " + seen.Text());
     }
     if (seen.shown > 1)
@@ -612,6 +613,7 @@ std::vector<std::string> Play(const Plan& plan, pid_t pid, int pidFd, const fs::
     }
     const bool quit = poll(&ended, 1, 10000) > 0;
     const double took = NowMs() - start;
+    std::printf("  the quit took %.2f s\n", took / 1000);
     siginfo_t info {};
     if (!quit) {
         wrong.push_back(std::string("the game still ran 10 s after ") +
@@ -723,7 +725,7 @@ int main(int argc, char** argv)
     }
     for (const std::string& line : wrong)
         std::printf("  WRONG: %s\n", line.c_str());
-    std::printf("  replay: order_check --wm %s --seed %" PRIu64 " %s   (the game's output: %s)\n", wm.c_str(), *seed,
-                program.c_str(), log.c_str());
+    std::printf("  replay: SDL_AUDIODRIVER=dummy %s --wm %s --seed %" PRIu64 " %s\n  (the game's output: %s)\n",
+                fs::absolute(argv[0]).c_str(), wm.c_str(), *seed, program.c_str(), log.c_str());
     return 1;
 }
