@@ -306,14 +306,21 @@ public:
         return best;
     }
 
-    // Alt+Enter on the game's window, given the focus as the player's
-    // click would (fluxbox gives a new window none); while the game is
-    // between windows, on the next it shows.
-    Seen AltEnter()
+    // The game's window; while the game is between windows (it makes its
+    // window anew as it switches), the next, once it is shown.
+    Seen Current()
     {
         Seen seen = Look();
-        for (const double end = NowMs() + 1000; !seen.viewable && NowMs() < end; seen = Look())
+        for (const double end = NowMs() + 1000; !seen.viewable && !seen.iconic && NowMs() < end; seen = Look())
             usleep(2000);
+        return seen;
+    }
+
+    // Alt+Enter on the game's window, given the focus as the player's
+    // click would (fluxbox gives a new window none).
+    Seen AltEnter()
+    {
+        const Seen seen = Current();
         if (seen.viewable)
             XSetInputFocus(x_, seen.id, RevertToParent, CurrentTime);
         const KeyCode alt = XKeysymToKeycode(x_, XK_Alt_L), enter = XKeysymToKeycode(x_, XK_Return);
@@ -341,7 +348,7 @@ public:
         const Seen before = Ask("_NET_MOVERESIZE_WINDOW", { NorthWestGravity | (1 << 8) | (1 << 9) | (2 << 12), x, y, 0, 0 });
         for (const double end = NowMs() + 500; NowMs() < end;) {
             const Seen now = Look();
-            if (now.frame.x != before.frame.x || now.frame.y != before.frame.y)
+            if (now.id == before.id && (now.frame.x != before.frame.x || now.frame.y != before.frame.y))
                 return true;
             usleep(2000);
         }
@@ -354,7 +361,7 @@ public:
     {
         XEvent close {};
         close.xclient.type = ClientMessage;
-        close.xclient.window = Look().id;
+        close.xclient.window = Current().id;
         close.xclient.message_type = A(x_, "WM_PROTOCOLS");
         close.xclient.format = 32;
         close.xclient.data.l[0] = long(A(x_, "WM_DELETE_WINDOW"));
@@ -454,7 +461,7 @@ private:
     // Sends the game's window the request `name` to the window manager.
     Seen Ask(const char* name, std::initializer_list<long> items)
     {
-        const Seen seen = Look();
+        const Seen seen = Current();
         XEvent ask {};
         ask.xclient.type = ClientMessage;
         ask.xclient.window = seen.id;
@@ -611,9 +618,15 @@ std::vector<std::string> Play(const Plan& plan, pid_t pid, int pidFd, const fs::
     } else {
         desk.Close();
     }
-    const bool quit = poll(&ended, 1, 10000) > 0;
+    // When the window goes (the quit hides it as it begins), and when the
+    // process ends.
+    double hidden = 0;
+    bool quit = false;
+    while (!(quit = poll(&ended, 1, 5) > 0) && NowMs() - start < 10000)
+        if (!hidden && !desk.Look().viewable)
+            hidden = NowMs() - start;
     const double took = NowMs() - start;
-    std::printf("  the quit took %.2f s\n", took / 1000);
+    std::printf("  the quit: the window gone after %.2f s, the process after %.2f s\n", hidden / 1000, took / 1000);
     siginfo_t info {};
     if (!quit) {
         wrong.push_back(std::string("the game still ran 10 s after ") +

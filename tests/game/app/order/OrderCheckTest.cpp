@@ -27,6 +27,10 @@ std::pair<int, std::string> Check(const char* manager, unsigned seed)
     return { WIFEXITED(status) ? WEXITSTATUS(status) : -1, text };
 }
 
+// The same seeds for each window manager: each draws its own sequence
+// there (i3, which minimises nothing, draws no minimise).
+const std::vector<unsigned> kSeeds { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 };
+
 void CheckSeeds(const char* manager, const std::vector<unsigned>& seeds)
 {
     for (const unsigned seed : seeds) {
@@ -39,22 +43,22 @@ void CheckSeeds(const char* manager, const std::vector<unsigned>& seeds)
 
 TEST(OrderCheck, Openbox)
 {
-    CheckSeeds("openbox", { 1, 2, 3, 4, 5, 6 });
+    CheckSeeds("openbox", kSeeds);
 }
 
 TEST(OrderCheck, Fluxbox)
 {
-    CheckSeeds("fluxbox", { 1, 2, 3, 4, 5, 6 });
+    CheckSeeds("fluxbox", kSeeds);
 }
 
 TEST(OrderCheck, I3)
 {
-    CheckSeeds("i3", { 1, 2, 3, 4, 5, 6 });
+    CheckSeeds("i3", kSeeds);
 }
 
 TEST(OrderCheck, Icewm)
 {
-    CheckSeeds("icewm", { 1, 2, 3, 4, 5, 6 });
+    CheckSeeds("icewm", kSeeds);
 }
 
 } // namespace
