@@ -30,9 +30,10 @@
 //     place is checked only by the saved place agreeing with it.)
 //   - A quit (the window's close as the window manager sends it, or, on one
 //     seed in four, a click on the menu's Quit with the pointer arriving as
-//     it clicks) ends the process within one second with code 0, and the
-//     settings it saved say the same mode (ScreenMode) and, in a window, the
-//     window's place (PreferredX, PreferredY: its frame's corner).
+//     it clicks) ends the process within one second (2.5 s in a sanitizer
+//     build) with code 0, and the settings it saved say the same mode
+//     (ScreenMode) and, in a window, the window's place (PreferredX,
+//     PreferredY: its frame's corner).
 //
 // It prints the seed, the window manager and the sequence with its gaps
 // first, then "held" or each thing that was wrong and the command that
@@ -82,6 +83,15 @@ double NowMs()
 
 constexpr int kScreenWidth = 1024, kScreenHeight = 768;
 constexpr int kClientWidth = 800, kClientHeight = 600;
+// A quit ends the process within a second. Under the sanitizers the game's
+// teardown (every block freed through them) takes two to four times as
+// long, beside other tests longer still: there the bound is 2.5 s, which
+// still tells a quit held behind frames drawn on from one that runs at once.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kQuitMs = 2500;
+#else
+constexpr int kQuitMs = 1000;
+#endif
 
 enum class Event { AltEnter, Add, Remove, Minimise, Restore, Move };
 
@@ -306,13 +316,16 @@ public:
         return best;
     }
 
-    // The game's window; while the game is between windows (it makes its
-    // window anew as it switches), the next, once it is shown.
+    // The game's window; while the game is between windows (its own
+    // switch makes its window anew), the next, once it is shown: the one the
+    // player and the desktop see.
     Seen Current()
     {
         Seen seen = Look();
-        for (const double end = NowMs() + 1000; !seen.viewable && !seen.iconic && NowMs() < end; seen = Look())
+        for (const double end = NowMs() + 1000;
+             ((!seen.viewable && !seen.iconic) || seen.id == replaced_) && NowMs() < end; seen = Look())
             usleep(2000);
+        replaced_ = 0;
         return seen;
     }
 
@@ -329,6 +342,7 @@ public:
         XTestFakeKeyEvent(x_, enter, False, 30);
         XTestFakeKeyEvent(x_, alt, False, 10);
         XSync(x_, False);
+        replaced_ = seen.id;
         return seen;
     }
 
@@ -342,11 +356,11 @@ public:
 
     // Moves the window's frame corner to x, y as a pager asks (north-west
     // gravity, x and y given, source 2); returns once the window manager
-    // has moved it (true), or after half a second (false).
+    // has moved it (true), or after a second (false).
     bool Move(int x, int y)
     {
         const Seen before = Ask("_NET_MOVERESIZE_WINDOW", { NorthWestGravity | (1 << 8) | (1 << 9) | (2 << 12), x, y, 0, 0 });
-        for (const double end = NowMs() + 500; NowMs() < end;) {
+        for (const double end = NowMs() + 1000; NowMs() < end;) {
             const Seen now = Look();
             if (now.id == before.id && (now.frame.x != before.frame.x || now.frame.y != before.frame.y))
                 return true;
@@ -476,6 +490,8 @@ private:
     Display* x_;
     pid_t pid_;
     Window root_;
+    // The window an Alt+Enter was sent to, which the switch replaces.
+    Window replaced_ = 0;
 };
 
 // The DWORD value `name` of the settings file; nothing where it has none.
@@ -576,11 +592,15 @@ std::vector<std::string> Play(const Plan& plan, pid_t pid, int pidFd, const fs::
         case Event::Minimise: trace(step.event, desk.Minimise()); break;
         case Event::Restore: trace(step.event, desk.Restore()); break;
         case Event::Move: {
-            if (!desk.Move(step.x, step.y))
-                std::printf("  (the move to %d,%d was not carried out within 0.5 s)\n", step.x, step.y);
-            const Seen moved = desk.Look();
-            trace(step.event, moved);
-            place = std::pair { moved.frame.x, moved.frame.y };
+            // Where the window manager put the frame is the player's place;
+            // a move it did not carry out changes nothing.
+            const bool moved = desk.Move(step.x, step.y);
+            const Seen now = desk.Look();
+            trace(step.event, now);
+            if (moved)
+                place = std::pair { now.frame.x, now.frame.y };
+            else
+                std::printf("  (the move to %d,%d was not carried out within 1 s)\n", step.x, step.y);
             break;
         }
         }
@@ -632,10 +652,10 @@ std::vector<std::string> Play(const Plan& plan, pid_t pid, int pidFd, const fs::
         wrong.push_back(std::string("the game still ran 10 s after ") +
                         (plan.menuQuit ? "the menu's Quit" : "the window's close"));
     } else {
-        if (took > 1000) {
+        if (took > kQuitMs) {
             char text[96];
-            std::snprintf(text, sizeof text, "the game ended %.2f s after the quit (within 1 s expected)",
-                          took / 1000);
+            std::snprintf(text, sizeof text, "the game ended %.2f s after the quit (within %.1f s expected)",
+                          took / 1000, kQuitMs / 1000.0);
             wrong.push_back(text);
         }
         // Its code, leaving it for the launcher to collect.
