@@ -355,11 +355,15 @@ public:
     Seen Restore() { return Ask("_NET_ACTIVE_WINDOW", { 2, CurrentTime, 0 }); }
 
     // Moves the window's frame corner to x, y as a pager asks (north-west
-    // gravity, x and y given, source 2); returns once the window manager
-    // has moved it (true), or after a second (false).
+    // gravity, source 2; the size given as it is: fluxbox takes a size left
+    // out for the frame's and makes the window a title bar taller at each
+    // move); returns once the window manager has moved it (true), or after
+    // a second (false).
     bool Move(int x, int y)
     {
-        const Seen before = Ask("_NET_MOVERESIZE_WINDOW", { NorthWestGravity | (1 << 8) | (1 << 9) | (2 << 12), x, y, 0, 0 });
+        const Seen seen = Current();
+        const Seen before = Ask("_NET_MOVERESIZE_WINDOW", { NorthWestGravity | (0xF << 8) | (2 << 12), x, y,
+                                                            seen.client.width, seen.client.height });
         for (const double end = NowMs() + 1000; NowMs() < end;) {
             const Seen now = Look();
             if (now.id == before.id && (now.frame.x != before.frame.x || now.frame.y != before.frame.y))
