@@ -5,17 +5,20 @@
 //   order_check --wm NAME --seed N GAME
 //
 // The game starts on a fresh settings folder, full screen or in a window
-// (the settings saying the last run ended in one), under the window manager NAME (openbox, fluxbox, i3, icewm) on an Xvfb of
-// 1024 x 768 of its own. The seed draws 3 to 8 events, each after a gap of
-// 0 to 1.5 s: the player's Alt+Enter (XTest keys on the focused window), the
-// window manager's add or remove of the full-screen state (a pager's
-// _NET_WM_STATE), a minimise (WM_CHANGE_STATE to iconic) and a restore
-// (_NET_ACTIVE_WINDOW, as a task bar asks), and a move of the window by the
-// player (_NET_MOVERESIZE_WINDOW, as a pager asks, to a place whole inside
-// the work area). Each event is taken where a player or desktop could send
-// it: Alt+Enter, the state and a minimise on a shown window, a move on a
-// window, a restore of any; a sequence that leaves the window minimised ends
-// with a restore.
+// (the settings saying the last run ended in one), under the window manager
+// NAME (openbox, fluxbox, i3, icewm) on an Xvfb of 1024 x 768 of its own.
+// The seed draws 3 to 8 events, each after a gap of 0 to 1.5 s: the
+// player's Alt+Enter (XTest keys on the focused window), the window
+// manager's add or remove of the full-screen state (a pager's
+// _NET_WM_STATE), a minimise (WM_CHANGE_STATE to iconic; not under i3,
+// which minimises nothing) and a restore (_NET_ACTIVE_WINDOW, as a task bar
+// asks), and a move of the window by the player (_NET_MOVERESIZE_WINDOW, as
+// a pager asks, to a place whole inside the work area). Each event is taken
+// where a player or desktop could send it: Alt+Enter, the state and a
+// minimise on a shown window, a move on a window, a restore of any; a
+// sequence that leaves the window minimised ends with a restore. An event
+// goes to the window the game shows: after the game's own switch, which
+// makes its window anew, to the new one once it is there.
 //
 // The last word holds: two seconds after the last event the window is what
 // the sequence says, and the game has it so.
@@ -66,7 +69,6 @@
 #include <string>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
