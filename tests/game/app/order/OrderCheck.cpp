@@ -361,9 +361,24 @@ public:
     // out for the frame's and makes the window a title bar taller at each
     // move); returns once the window manager has moved it (true), or after
     // a second (false).
+    //
+    // The player moves the game's window: one the game has made a window
+    // of (800 x 600, without the full-screen state), standing still. A move of the window
+    // the desktop has just taken out of full screen, before the game has
+    // followed, is another matter (the game then puts its window where it
+    // last stood); it waits up to a second for the game to follow and its
+    // window to stand still for a tenth of a second.
     bool Move(int x, int y)
     {
-        const Seen seen = Current();
+        Seen seen = Current();
+        for (const double end = NowMs() + 1000; NowMs() < end;) {
+            usleep(100000);
+            const Seen now = Current();
+            const bool still = now.id == seen.id && now.frame.x == seen.frame.x && now.frame.y == seen.frame.y;
+            seen = now;
+            if (still && !seen.full && seen.client.width == kClientWidth && seen.client.height == kClientHeight)
+                break;
+        }
         const Seen before = Ask("_NET_MOVERESIZE_WINDOW", { NorthWestGravity | (0xF << 8) | (2 << 12), x, y,
                                                             seen.client.width, seen.client.height });
         for (const double end = NowMs() + 1000; NowMs() < end;) {
