@@ -367,18 +367,23 @@ public:
     // the desktop has just taken out of full screen, before the game has
     // followed, is another matter (the game then puts its window where it
     // last stood); it waits up to a second for the game to follow and its
-    // window to stand still for a tenth of a second.
+    // window to stand still for a tenth of a second, and moves nothing
+    // when it does not.
     bool Move(int x, int y)
     {
         Seen seen = Current();
-        for (const double end = NowMs() + 1000; NowMs() < end;) {
+        bool window = false;
+        for (const double end = NowMs() + 1000; !window && NowMs() < end;) {
             usleep(100000);
             const Seen now = Current();
             const bool still = now.id == seen.id && now.frame.x == seen.frame.x && now.frame.y == seen.frame.y;
             seen = now;
-            if (still && !seen.full && seen.client.width == kClientWidth && seen.client.height == kClientHeight)
-                break;
+            window = still && !seen.full && seen.client.width == kClientWidth && seen.client.height == kClientHeight;
         }
+        // No window to move: the game is not in the mode the sequence says,
+        // which the check finds in the end.
+        if (!window)
+            return false;
         const Seen before = Ask("_NET_MOVERESIZE_WINDOW", { NorthWestGravity | (0xF << 8) | (2 << 12), x, y,
                                                             seen.client.width, seen.client.height });
         for (const double end = NowMs() + 1000; NowMs() < end;) {
@@ -621,7 +626,9 @@ std::vector<std::string> Play(const Plan& plan, pid_t pid, int pidFd, const fs::
             if (moved)
                 place = std::pair { now.frame.x, now.frame.y };
             else
-                std::printf("  (the move to %d,%d was not carried out within 1 s)\n", step.x, step.y);
+                std::printf("  (the move to %d,%d was not carried out: no 800x600 window standing still within "
+                            "1 s, or the window manager did not move it within 1 s)\n",
+                            step.x, step.y);
             break;
         }
         }
