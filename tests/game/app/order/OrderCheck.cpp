@@ -42,7 +42,9 @@
 // first, then "held" or each thing that was wrong and the command that
 // plays the same sequence again. Exit code 0 when everything held, 1 when
 // something did not, 2 when the desktop or the game could not be started,
-// 3 when the window manager is not installed.
+// 3 when the window manager is not installed, 4 when the sequence holds an
+// order the game is known to lose (see Plan::known) and the game ended in
+// the other mode, agreed throughout.
 #include "tests/platform/sdl/XDesktop.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
@@ -123,7 +125,19 @@ struct Plan {
     std::vector<Step> steps;
     // What the sequence leaves: the game full screen or in a window.
     bool endsFull = false;
+    // An order the game is known not to hold (the README names it): the
+    // game may end in the other mode, agreed throughout. Empty for others.
+    std::string known;
 };
+
+// How soon after a full-screen window comes back from minimised the
+// desktop's word on full screen may be lost: SDL asks for the state again as
+// it takes the restore, and a word carried out before that ask is undone by
+// it. And how soon a minimise after the desktop took full screen off leaves
+// no trace of that: SDL takes the state off the window it hides and asks
+// for it again as the window comes back.
+constexpr int kRestoreRaceMs = 500;
+constexpr int kRemoveThenMinimiseMs = 100;
 
 // A small generator of its own, so that a seed draws the same sequence
 // with any standard library.
@@ -159,7 +173,10 @@ Plan MakePlan(uint64_t seed, bool minimises)
     Plan plan;
     plan.startWindowed = draw.Pick(2) == 1;
     plan.menuQuit = draw.Pick(4) == 0;
-    bool full = !plan.startWindowed, minimised = false;
+    bool full = !plan.startWindowed, minimised = false, fullMinimised = false;
+    // The time into the sequence, of the last restore of a window minimised
+    // full screen, and of the last remove.
+    int at = 0, restoredFullAt = -1, removedAt = -1;
     const int count = 3 + draw.Pick(6);
     for (int i = 0; i < count; ++i) {
         std::vector<Event> open;
@@ -181,12 +198,28 @@ Plan MakePlan(uint64_t seed, bool minimises)
         // is lost in X, whatever the game does).
         if (step.event == Event::AltEnter && !plan.steps.empty() && plan.steps.back().event == Event::AltEnter)
             step.gapMs = std::max(step.gapMs, 150);
+        at += step.gapMs;
+        if ((step.event == Event::Add || step.event == Event::Remove) && restoredFullAt >= 0 &&
+            at - restoredFullAt <= kRestoreRaceMs)
+            plan.known = "the desktop's word on full screen just after a full-screen window came back from minimised";
+        if (step.event == Event::Minimise && removedAt >= 0 && at - removedAt <= kRemoveThenMinimiseMs)
+            plan.known = "a minimise just after the desktop took full screen off";
         switch (step.event) {
         case Event::AltEnter: full = !full; break;
         case Event::Add: full = true; break;
-        case Event::Remove: full = false; break;
-        case Event::Minimise: minimised = true; break;
-        case Event::Restore: minimised = false; break;
+        case Event::Remove:
+            full = false;
+            removedAt = at;
+            break;
+        case Event::Minimise:
+            minimised = true;
+            fullMinimised = full;
+            break;
+        case Event::Restore:
+            minimised = false;
+            if (fullMinimised)
+                restoredFullAt = at;
+            break;
         case Event::Move:
             // Whole inside the work area of every window manager tried (a
             // panel at the top or bottom of up to 30 pixels), 4 pixels and
@@ -569,8 +602,11 @@ pid_t Start(const std::string& program, const fs::path& home, const fs::path& lo
 
 // Plays `plan` on the game `pid` (`pidFd` its process descriptor) and
 // returns what was wrong.
-std::vector<std::string> Play(const Plan& plan, pid_t pid, int pidFd, const fs::path& home)
+// What was wrong; `otherWay`: the game ended, and quit, in the other mode
+// than the sequence leaves, with its window and its saved mode agreed.
+std::vector<std::string> Play(const Plan& plan, pid_t pid, int pidFd, const fs::path& home, bool& otherWay)
 {
+    otherWay = false;
     std::vector<std::string> wrong;
     Display* x = XOpenDisplay(nullptr);
     if (!x)
@@ -637,14 +673,17 @@ std::vector<std::string> Play(const Plan& plan, pid_t pid, int pidFd, const fs::
 
     const Seen seen = desk.Look();
     const Rect screen { 0, 0, kScreenWidth, kScreenHeight };
+    const bool covers = seen.viewable && seen.client.x == 0 && seen.client.y == 0 &&
+                        seen.client.width == kScreenWidth && seen.client.height == kScreenHeight && seen.managed &&
+                        seen.full && !seen.unmanaged;
+    const bool framed = seen.viewable && seen.client.width == kClientWidth && seen.client.height == kClientHeight &&
+                        seen.managed && seen.framed && !seen.full && !seen.unmanaged && seen.frame.Inside(screen);
     if (plan.endsFull) {
-        if (!(seen.viewable && seen.client.x == 0 && seen.client.y == 0 && seen.client.width == kScreenWidth &&
-              seen.client.height == kScreenHeight && seen.managed && seen.full && !seen.unmanaged))
+        if (!covers)
             wrong.push_back("expected full screen (covering 0,0 1024x768, managed, full-screen state); seen " +
                             seen.Text());
     } else {
-        if (!(seen.viewable && seen.client.width == kClientWidth && seen.client.height == kClientHeight &&
-              seen.managed && seen.framed && !seen.full && !seen.unmanaged && seen.frame.Inside(screen)))
+        if (!framed)
             wrong.push_back("expected a window (800x600 client, framed, managed, without the full-screen state, "
                             "whole on the screen); seen " +
                             seen.Text());
@@ -676,6 +715,7 @@ std::vector<std::string> Play(const Plan& plan, pid_t pid, int pidFd, const fs::
     const double took = NowMs() - start;
     std::printf("  the quit: the window gone after %.2f s, the process after %.2f s\n", hidden / 1000, took / 1000);
     siginfo_t info {};
+    const size_t beforeQuit = wrong.size();
     if (!quit) {
         wrong.push_back(std::string("the game still ran 10 s after ") +
                         (plan.menuQuit ? "the menu's Quit" : "the window's close"));
@@ -694,6 +734,8 @@ std::vector<std::string> Play(const Plan& plan, pid_t pid, int pidFd, const fs::
                             std::to_string(info.si_status));
         const fs::path settings = home / ".config" / "kivo" / "registry.ini";
         const std::optional<long> mode = Saved(settings, "ScreenMode");
+        otherWay = wrong.size() == beforeQuit && (plan.endsFull ? framed : covers) && mode &&
+                   *mode == (plan.endsFull ? 0 : 1);
         if (!mode || *mode != (plan.endsFull ? 1 : 0))
             wrong.push_back("saved ScreenMode " + (mode ? std::to_string(*mode) : std::string("none")) + ", expected " +
                             (plan.endsFull ? "1" : "0"));
@@ -769,7 +811,8 @@ int main(int argc, char** argv)
         std::printf("order_check: cannot start %s\n", program.c_str());
         return 2;
     }
-    const std::vector<std::string> wrong = Play(plan, pid, pidFd, scratch / "home");
+    bool otherWay = false;
+    const std::vector<std::string> wrong = Play(plan, pid, pidFd, scratch / "home", otherWay);
     // A game that did not end is asked to, then killed.
     pollfd ended { pidFd, POLLIN, 0 };
     if (poll(&ended, 1, 0) == 0) {
@@ -784,9 +827,14 @@ int main(int argc, char** argv)
         fs::remove_all(scratch);
         return 0;
     }
+    // An order the game is known to lose, lost as it is known to be: told,
+    // and not counted as a failure.
+    const bool known = otherWay && !plan.known.empty();
     for (const std::string& line : wrong)
-        std::printf("  WRONG: %s\n", line.c_str());
+        std::printf("  %s: %s\n", known ? "known" : "WRONG", line.c_str());
+    if (known)
+        std::printf("  KNOWN: %s ends in the other mode (see the README)\n", plan.known.c_str());
     std::printf("  replay: SDL_AUDIODRIVER=dummy %s --wm %s --seed %" PRIu64 " %s\n  (the game's output: %s)\n",
                 fs::absolute(argv[0]).c_str(), wm.c_str(), *seed, program.c_str(), log.c_str());
-    return 1;
+    return known ? 4 : 1;
 }

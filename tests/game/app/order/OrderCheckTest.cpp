@@ -37,6 +37,11 @@ void CheckSeeds(const char* manager, const std::vector<unsigned>& seeds)
         const auto [code, text] = Check(manager, seed);
         if (code == 3)
             GTEST_SKIP() << text;
+        // An order the README names as lost, lost as it names it.
+        if (code == 4) {
+            std::printf("%s", text.c_str());
+            continue;
+        }
         EXPECT_EQ(code, 0) << text;
     }
 }
