@@ -76,8 +76,8 @@ TEST_P(GameQuit, EndsTheRunAtOnce)
 
     for (const WindowEvent& e : order.click)
         run.backend->windows.Push(e);
-    // One message is handled per pass of the loop: a few passes for the
-    // click's messages, no frames or fades in between.
+    // The loop handles one message per pass: a few passes for the click's
+    // messages, with no fade or wait before the quit.
     EXPECT_TRUE(run.RunUntil([&] { return app->shutdown.load(); }, 20)) << order.name;
     EXPECT_EQ(app->titleScreen, nullptr);
     EXPECT_EQ(TopState(app), menu);
