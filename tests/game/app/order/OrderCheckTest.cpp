@@ -1,0 +1,64 @@
+// The built game under each window manager through a fixed set of seeded
+// sequences of the player's and the desktop's events (see OrderCheck.cpp);
+// one test per window manager, so that they run side by side. A failure
+// shows the sequence and the command that plays it again.
+#include <array>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+// Runs the check on `seed`; its exit code and what it printed.
+std::pair<int, std::string> Check(const char* manager, unsigned seed)
+{
+    const std::string command = std::string(KIVO_ORDER_CHECK) + " --wm " + manager + " --seed " +
+                                std::to_string(seed) + " " + KIVO_GAME + " 2>&1";
+    FILE* out = popen(command.c_str(), "r");
+    if (!out)
+        return { -1, "cannot run " + command };
+    std::string text;
+    std::array<char, 4096> chunk {};
+    for (size_t n; (n = fread(chunk.data(), 1, chunk.size(), out)) > 0;)
+        text.append(chunk.data(), n);
+    const int status = pclose(out);
+    return { WIFEXITED(status) ? WEXITSTATUS(status) : -1, text };
+}
+
+// The same seeds for each window manager: each draws its own sequence
+// there (i3, which minimises nothing, draws no minimise).
+const std::vector<unsigned> kSeeds { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 };
+
+void CheckSeeds(const char* manager, const std::vector<unsigned>& seeds)
+{
+    for (const unsigned seed : seeds) {
+        const auto [code, text] = Check(manager, seed);
+        if (code == 3)
+            GTEST_SKIP() << text;
+        EXPECT_EQ(code, 0) << text;
+    }
+}
+
+TEST(OrderCheck, Openbox)
+{
+    CheckSeeds("openbox", kSeeds);
+}
+
+TEST(OrderCheck, Fluxbox)
+{
+    CheckSeeds("fluxbox", kSeeds);
+}
+
+TEST(OrderCheck, I3)
+{
+    CheckSeeds("i3", kSeeds);
+}
+
+TEST(OrderCheck, Icewm)
+{
+    CheckSeeds("icewm", kSeeds);
+}
+
+} // namespace
