@@ -39,12 +39,18 @@ std::vector<Order> Orders()
     const WindowEvent enter = testsupport::KindEvent(WindowEvent::MouseEnter);
     const WindowEvent lost = testsupport::KindEvent(WindowEvent::FocusLost);
     const WindowEvent gained = testsupport::KindEvent(WindowEvent::FocusGained);
+    const WindowEvent altDown = testsupport::KeyEvent(VK_MENU, true), altUp = testsupport::KeyEvent(VK_MENU, false);
+    const WindowEvent enterDown = testsupport::KeyEvent(VK_RETURN, true),
+                      enterUp = testsupport::KeyEvent(VK_RETURN, false);
+    const WindowEvent minimised = testsupport::KindEvent(WindowEvent::Minimized);
     return {
         { "MovedOntoItAndPressedAtOnce", { elsewhere }, { move, down, up } },
         { "RestingOnIt", { move }, { down, up } },
         { "PressWithoutAMove", { elsewhere }, { down, up } },
         { "FromOutsideTheWindow", { elsewhere, leave }, { enter, move, down, up } },
         { "OnAWindowBehind", { elsewhere, lost }, { gained, move, down, up } },
+        { "AfterASwitchWithAMinimiseQueuedBehindIt", { elsewhere, altDown, enterDown, enterUp, altUp, minimised },
+          { move, down, up } },
     };
 }
 
