@@ -167,7 +167,6 @@ KivoAppBase::~KivoAppBase()
     // have ended first.
     WaitForLoadingThread();
     Shutdown();
-    WriteDemoFile();
 
     KeepAccelerationChoice(true);
 
@@ -222,6 +221,8 @@ KivoAppBase::~KivoAppBase()
     if (draggingCursor)
         DestroyCursor(draggingCursor);
     handCursor = draggingCursor = nullptr;
+
+    WriteDemoFile();
 
     if (mutex)
         CloseHandle(mutex);

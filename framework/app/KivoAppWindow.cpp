@@ -45,6 +45,16 @@ LRESULT KivoWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return app->WindowProc(window, message, wParam, lParam);
 }
 
+namespace {
+
+// A queued message that tells of the state of the window that sent it.
+bool TellsOfItsWindow(UINT message)
+{
+    return message == WM_SIZE || message == WM_MOVE || message == WM_ACTIVATEAPP;
+}
+
+} // namespace
+
 void KivoAppBase::FatalDisplayFailure(int result)
 {
     Popup(GetString("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ") + DisplayResultName(result) + " " +
@@ -120,11 +130,14 @@ void KivoAppBase::MakeWindow()
         return;
     }
     SetWindowLongPtrA(hwnd, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    // What was queued for the window this one replaces is the new one's: a
-    // close the desktop asked for before a switch still closes the game.
+    // What the player asked of the window this one replaces is asked of the
+    // new one: a close the desktop asked for before a switch still closes
+    // the game, and the desktop's word on full screen still holds. What the
+    // old window told of itself (minimised, moved, activated) stays with it:
+    // the new window tells its own.
     if (replaced)
         for (MSG& queued : deferredMessages)
-            if (queued.hwnd == replaced)
+            if (queued.hwnd == replaced && !TellsOfItsWindow(queued.message))
                 queued.hwnd = hwnd;
 
     if (!ddInterface) {

@@ -39,6 +39,8 @@ uint64_t ManualClock::SleptMillis() const
 
 int ScriptedMessageBoxes::Show(const std::string& text, const std::string& caption, unsigned type, int defaultAnswer)
 {
+    if (onShow)
+        onShow({ text, caption, type });
     std::lock_guard lock(mutex_);
     shown_.push_back({ text, caption, type });
     if (answers_.empty())

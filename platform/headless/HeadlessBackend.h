@@ -5,6 +5,7 @@
 #include "platform/WindowSystem.h"
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -40,6 +41,8 @@ public:
     // box answers with its default button.
     void Script(std::initializer_list<int> answers);
     std::vector<Shown> TakeShown();
+    // Called with each box as it shows, before it is answered.
+    std::function<void(const Shown&)> onShow;
 
 private:
     std::mutex mutex_;

@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlWindows.h"
 #include "platform/StopSignal.h"
 #include "platform/gdi/FontFace.h"
+#include "platform/sdl/HeldKeys.h"
 #include "platform/sdl/KeptFrames.h"
 #include "platform/sdl/SdlPresenter.h"
 #include "platform/sdl/Sockets.h"
@@ -901,7 +902,12 @@ private:
         // The renderer takes the presenter's texture with it.
         if (SDL_Renderer* renderer = SDL_GetRenderer(window_))
             SDL_DestroyRenderer(renderer);
+        const bool hadKeyboard = SDL_GetKeyboardFocus() == window_;
         SDL_DestroyWindow(window_);
+        // SDL let go of every key it held, and tells each so: the keys are
+        // still held, and the next window gets them (see HeldKeys).
+        if (hadKeyboard)
+            heldKeys_.WindowGone();
         window_ = nullptr;
         closed_ = false;
     }
@@ -1624,12 +1630,14 @@ private:
                 e.wheel = -e.wheel;
             return true;
         case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            e.kind = WindowEvent::Key;
-            e.down = ev.type == SDL_KEYDOWN;
-            e.repeat = ev.key.repeat != 0;
-            e.key = VirtualKey(ev.key.keysym.sym);
-            return e.key != 0;
+        case SDL_KEYUP: {
+            // As the keyboard has the key, whatever window SDL made anew.
+            const int key = VirtualKey(ev.key.keysym.sym);
+            const int scancode = ev.key.keysym.scancode;
+            return TellKeys(ev.type == SDL_KEYDOWN ? heldKeys_.Pressed(scancode, key)
+                                                   : heldKeys_.Released(scancode, key),
+                            &e);
+        }
         case SDL_TEXTINPUT:
             e.kind = WindowEvent::Text;
             e.text = ev.text.text;
@@ -1639,7 +1647,7 @@ private:
             return false;
         case SDL_SYSWMEVENT:
             Hear(*ev.syswm.msg);
-            return false;
+            return HearKeys(*ev.syswm.msg, e);
         case SDL_QUIT:
             if (WaylandFailed())
                 return false;
@@ -1652,6 +1660,10 @@ private:
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 focused_ = ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
                 e.kind = focused_ ? WindowEvent::FocusGained : WindowEvent::FocusLost;
+                if (focused_) {
+                    const Uint8* sdlHolds = SDL_GetKeyboardState(nullptr);
+                    TellKeys(heldKeys_.FocusGained([sdlHolds](int scancode) { return sdlHolds[scancode] != 0; }));
+                }
                 return true;
             case SDL_WINDOWEVENT_MINIMIZED: e.kind = WindowEvent::Minimized; return true;
             case SDL_WINDOWEVENT_MAXIMIZED: e.kind = WindowEvent::Maximized; return true;
@@ -1681,6 +1693,46 @@ private:
         default:
             return false;
         }
+    }
+
+    // The keys told as HeldKeys has them: the first news in `e`, the others
+    // at the next Polls; false where none is told (keys without a
+    // virtual-key code are not). Without `e`, all at the next Polls.
+    bool TellKeys(const HeldKeys::Told& told, WindowEvent* e = nullptr)
+    {
+        bool any = false;
+        for (const HeldKeys::News& news : told) {
+            if (news.key == 0)
+                continue;
+            WindowEvent k;
+            k.kind = WindowEvent::Key;
+            k.key = news.key, k.down = news.down, k.repeat = news.repeat;
+            if (e && !std::exchange(any, true))
+                *e = k;
+            else
+                pending_.push_back(k);
+        }
+        return any;
+    }
+
+    // The X server's news of the keyboard, which SDL does not all tell (see
+    // HeldKeys).
+    bool HearKeys(const SDL_SysWMmsg& msg, WindowEvent& e)
+    {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (msg.subsystem == SDL_SYSWM_X11) {
+            const XKeyNews news = XKeyNewsOf(msg.msg.x11.event);
+            switch (news.kind) {
+            case XKeyNews::Pressed: heldKeys_.XPressed(news.keycode); break;
+            case XKeyNews::Released: return TellKeys(heldKeys_.XReleased(news.keycode), &e);
+            case XKeyNews::Holding: return TellKeys(heldKeys_.XHolding(news.held), &e);
+            case XKeyNews::Nothing: heldKeys_.XOther(); break;
+            }
+        }
+#else
+        (void)msg, (void)e;
+#endif
+        return false;
     }
 
     // A press on the window. No window manager brings a window that passes
@@ -1842,6 +1894,8 @@ private:
     // FocusForPress); the desktop's word on full screen (see
     // WatchDesktopState).
     std::deque<WindowEvent> pending_;
+    // The keys the player holds, across the windows made anew.
+    HeldKeys heldKeys_;
     std::vector<uint32_t> icon_;
     int iconWidth_ = 0, iconHeight_ = 0;
     // A frame wider than this is no frame but a window manager that placed

@@ -401,6 +401,27 @@ XNews XNewsOf(const XWatched& watched, const XEvent& event, unsigned long window
     }
 }
 
+XKeyNews XKeyNewsOf(const XEvent& event)
+{
+    XKeyNews news;
+    switch (event.type) {
+    case KeyPress:
+    case KeyRelease:
+        news.kind = event.type == KeyPress ? XKeyNews::Pressed : XKeyNews::Released;
+        news.keycode = event.xkey.keycode;
+        break;
+    case KeymapNotify:
+        news.kind = XKeyNews::Holding;
+        // The first byte, keycodes 0 to 7, is not sent: no key has them.
+        for (unsigned keycode = 8; keycode < 256; ++keycode)
+            news.held[keycode] = (event.xkeymap.key_vector[keycode / 8] >> (keycode % 8)) & 1;
+        break;
+    default:
+        break;
+    }
+    return news;
+}
+
 WindowManagerSeen XFullScreenManager(SDL_Window* window)
 {
     const std::optional<XWindowRef> x = XOf(window);

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <bitset>
 #include <optional>
 #include <string>
 #include <vector>
@@ -99,6 +100,15 @@ XWatched XWatch(Display* display);
 // unmapped), or of its place or size.
 enum class XNews { Nothing, State, Place };
 XNews XNewsOf(const XWatched& watched, const XEvent& event, unsigned long window);
+// What an event of SDL's connection tells of the keyboard: a key pressed
+// or let go, by its keycode, or, as a window got the focus, the keys held
+// (KeymapNotify), by keycode.
+struct XKeyNews {
+    enum Kind { Nothing, Pressed, Released, Holding } kind = Nothing;
+    unsigned keycode = 0;
+    std::bitset<256> held;
+};
+XKeyNews XKeyNewsOf(const XEvent& event);
 // Asks the window manager again for the full-screen state of the mapped
 // window, which it holds: out of it, then into it; in between, where
 // `between` is given, for that place and size of the window.

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <thread>
@@ -297,6 +298,28 @@ TEST_F(Services, AnsweringNoToTheFirstAccelerationQuestionStoresNothing)
     reader.registryKey = "KivoTest\\Accel" + std::to_string(getpid());
     int value = 0;
     EXPECT_FALSE(reader.RegistryReadInteger("Is3D", &value));
+}
+
+// A recorded demo is written late in the teardown, after the question on
+// hardware acceleration and once the display and the window are gone.
+TEST_F(Services, TheDemoIsWrittenAfterTheAccelerationQuestion)
+{
+    testsupport::TempDir dir;
+    MakeApp(true);
+    app->registryKey = "KivoTest\\Demo" + std::to_string(getpid());
+    app->is3DChanged = true;
+    app->ddInterface->mIs3D = true;
+    app->demoRecording = true;
+    app->demoFileName = dir / "run.dmo";
+    bool writtenAtQuestion = true;
+    backend->boxes.onShow = [&](const auto&) { writtenAtQuestion = std::filesystem::exists(dir / "run.dmo"); };
+    backend->boxes.Script({ IDNO });
+    Boxes();
+    app.reset();
+    backend->boxes.onShow = nullptr;
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_FALSE(writtenAtQuestion);
+    EXPECT_TRUE(std::filesystem::exists(dir / "run.dmo"));
 }
 
 // A scene that could not be opened on the draw surface (SetRenderTarget

@@ -616,16 +616,27 @@ TEST_F(AppWindow, AFramedWindowKeepsItsPlaceAndStandsWholeInAWorkArea)
 
 // A close the desktop asked for just before the game switched its window
 // (the desktop's word on full screen, Alt+Enter) was queued for the window
-// the switch replaced: it still closes the game. And a held Alt+Enter
-// switches once: its repeats are no presses, and each would make the
-// window anew, one per pass, ahead of anything queued behind them.
+// the switch replaced: it still closes the game. What the old window told of
+// itself stays with it: minimised just before the switch, the game is not
+// minimised once its new window shows. And a held Alt+Enter switches once:
+// its repeats are no presses, and each would make the window anew, one per
+// pass, ahead of anything queued behind them.
 TEST_F(AppWindow, ASwitchKeepsTheCloseQueuedBeforeItAndAHeldAltEnterSwitchesOnce)
 {
     InitApp();
     app->loopRunning = true;
+    Send(WM_SIZE, SIZE_MINIMIZED);
+    app->SwitchScreenMode(!app->windowed);
+    Step(5);
+    EXPECT_FALSE(app->minimized);
+    EXPECT_TRUE(backend->windows.visible);
+    EXPECT_FALSE(app->shutdown);
+
+    Send(WM_SIZE, SIZE_MINIMIZED);
     Send(WM_CLOSE);
     app->SwitchScreenMode(!app->windowed);
     Step(5);
+    EXPECT_FALSE(app->minimized);
     EXPECT_TRUE(app->closeRequested);
     EXPECT_TRUE(app->shutdown);
 
