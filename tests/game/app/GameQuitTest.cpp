@@ -49,7 +49,11 @@ std::vector<Order> Orders()
         { "PressWithoutAMove", { elsewhere }, { down, up } },
         { "FromOutsideTheWindow", { elsewhere, leave }, { enter, move, down, up } },
         { "OnAWindowBehind", { elsewhere, lost }, { gained, move, down, up } },
-        { "AfterASwitchWithAMinimiseQueuedBehindIt", { elsewhere, altDown, enterDown, enterUp, altUp, minimised },
+        // Alt+Enter twice, to full screen and back, the old window's
+        // minimise queued behind: the window the game then shows is not
+        // minimised.
+        { "AfterSwitchesWithAMinimiseQueuedBehind",
+          { elsewhere, altDown, enterDown, enterUp, enterDown, enterUp, altUp, minimised },
           { move, down, up } },
     };
 }
