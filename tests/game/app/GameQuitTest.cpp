@@ -1,6 +1,8 @@
 // The menu's Quit ends the run at once, however the pointer's move, the
 // press and the focus arrive: in the same pass or one after the other, from
-// inside the window or from outside it, with the window in front or behind.
+// inside the window or from outside it, with the window in front or behind,
+// and in the window a switch made while the window it replaced was being
+// minimised.
 #include "tests/game/app/GameRunSteps.h"
 
 #include "framework/widgets/WidgetManager.h"
@@ -49,9 +51,11 @@ std::vector<Order> Orders()
         { "PressWithoutAMove", { elsewhere }, { down, up } },
         { "FromOutsideTheWindow", { elsewhere, leave }, { enter, move, down, up } },
         { "OnAWindowBehind", { elsewhere, lost }, { gained, move, down, up } },
-        // Alt+Enter twice, to full screen and back, the old window's
-        // minimise queued behind: the window the game then shows is not
-        // minimised.
+        // Alt+Enter twice, to full screen and back, with the old window's
+        // minimise queued behind: that minimise is the old window's. Taken
+        // for the new one, it left the game paused as if minimised in its
+        // shown window, the Quit let go of without a press (the game had no
+        // focus) and the run going on.
         { "AfterSwitchesWithAMinimiseQueuedBehind",
           { elsewhere, altDown, enterDown, enterUp, enterDown, enterUp, altUp, minimised },
           { move, down, up } },
