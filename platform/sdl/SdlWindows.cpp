@@ -647,20 +647,18 @@ private:
         const XWindowState seen = XStateOf(window_);
         look.shown = seen.shown;
         look.fullScreen = look.fullScreen || seen.fullScreen;
-#endif
-        const WindowPlace::Verdict verdict = place_.Seen(look, SDL_GetTicks());
-        if (const std::optional<FrameExtents> learnt = place_.TakeLearnt())
-            KeepFrame(KeptFramesPath(), manager_, *learnt);
-#if defined(SDL_VIDEO_DRIVER_X11)
         // A window that was not made framed (one the desktop took out of
         // full screen) under a window manager that tells no frame (i3): its
         // frame is the one the window tree shows around it.
-        if (!place_.LearningFromMaking() && !look.fullScreen && Frame() == FrameExtents {})
+        if (look.shown && !look.fullScreen && !place_.LearningFromMaking() && Frame() == FrameExtents {})
             if (const std::optional<FrameExtents> around = XFrameAround(window_)) {
                 place_.LearnFrame(*around);
                 KeepFrame(KeptFramesPath(), manager_, *around);
             }
 #endif
+        const WindowPlace::Verdict verdict = place_.Seen(look, SDL_GetTicks());
+        if (const std::optional<FrameExtents> learnt = place_.TakeLearnt())
+            KeepFrame(KeptFramesPath(), manager_, *learnt);
         if (verdict == WindowPlace::Verdict::AskAgain)
             Request();
         return verdict == WindowPlace::Verdict::Tell;
@@ -782,14 +780,16 @@ private:
         Request();
     }
 
-    // Asks for the window at the place it aims at. SDL moves a window by
-    // its client area, less the borders it knows of: the window manager
-    // takes the request for the frame's corner. Those borders may not be
-    // the window's (none while it leaves full screen, until its window
-    // manager says it framed it again), so the request is made from the
-    // frame the window has; or for the client area's place where the window
-    // manager takes a move so (i3). What was learnt of that holds for the
-    // window manager running now only.
+    // Asks for the window at the place it aims at, of its size (a window
+    // manager may have given it another on the way: fluxbox restoring a
+    // window minimised twice in a moment made it its title bar's height
+    // taller). SDL moves a window by its client area, less the borders it
+    // knows of: the window manager takes the request for the frame's
+    // corner. Those borders may not be the window's (none while it leaves
+    // full screen, until its window manager says it framed it again), so
+    // the request is made from the frame the window has; or for the client
+    // area's place where the window manager takes a move so (i3). What was
+    // learnt of that holds for the window manager running now only.
     void Request()
     {
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -798,6 +798,10 @@ private:
 #endif
         Frame();
         const WindowPlace::Area at = place_.Request();
+        int width = 0, height = 0;
+        SDL_GetWindowSize(window_, &width, &height);
+        if (width != at.width || height != at.height)
+            SDL_SetWindowSize(window_, at.width, at.height);
         int top = 0, left = 0, bottom = 0, right = 0;
         SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
         SDL_SetWindowPosition(window_, at.x + left, at.y + top);

@@ -32,13 +32,13 @@ void WindowPlace::ManagerIs(unsigned long check)
 
 WindowPlace::Area WindowPlace::Made(const Area& area, uint32_t now)
 {
-    aim_ = area;
+    aim_ = Corner(area);
     state_ = State::Away;
     shown_ = full_ = false;
     seen_.reset();
-    madeAt_ = Area { area.x - frame_.left, area.y - frame_.top, area.width, area.height };
+    madeAt_ = aim_;
     madeWhen_ = now;
-    return *madeAt_;
+    return *aim_;
 }
 
 void WindowPlace::FullScreen()
@@ -61,21 +61,28 @@ void WindowPlace::Hidden()
     state_ = State::Away;
 }
 
-WindowPlace::Area WindowPlace::Asked(const Area& area, uint32_t now)
+void WindowPlace::Asked(const Area& area, uint32_t now)
 {
-    aim_ = area;
+    aim_ = Corner(area);
     full_ = false;
     if (shown_)
         Place(now, true);
-    return Request();
 }
 
 WindowPlace::Area WindowPlace::Request() const
 {
     const Area aim = aim_.value_or(Area {});
-    if (movesClient_)
-        return aim;
-    return { aim.x - frame_.left, aim.y - frame_.top, aim.width, aim.height };
+    return movesClient_ ? Client(aim) : aim;
+}
+
+WindowPlace::Area WindowPlace::Corner(const Area& client) const
+{
+    return { client.x - frame_.left, client.y - frame_.top, client.width, client.height };
+}
+
+WindowPlace::Area WindowPlace::Client(const Area& corner) const
+{
+    return { corner.x + frame_.left, corner.y + frame_.top, corner.width, corner.height };
 }
 
 void WindowPlace::Place(uint32_t now, bool requested)
@@ -97,19 +104,13 @@ WindowPlace::Verdict WindowPlace::Seen(const Look& look, uint32_t now)
         state_ = State::Away;
         return Verdict::Quiet;
     }
-    if (LearnFromMaking(look, now)) {
-        // The window manager placed the window by the frame it gives: that
-        // is the window's place.
-        aim_ = look.area;
-        state_ = State::Settled;
-        return Verdict::Tell;
-    }
+    LearnFromMaking(look, now);
     switch (state_) {
     case State::Away:
         // Back from minimised, or out of the full screen the desktop gave
         // it: on its way to where it stood.
         if (!aim_) {
-            aim_ = look.area;
+            aim_ = Corner(look.area);
             state_ = State::Settled;
             return Verdict::Quiet;
         }
@@ -118,15 +119,17 @@ WindowPlace::Verdict WindowPlace::Seen(const Look& look, uint32_t now)
     case State::Placing:
         return SeenPlacing(look.area, now);
     case State::Settled:
-        if (look.area == *aim_)
+        if (look.area == Client(*aim_))
             return Verdict::Quiet;
         // Resized: the window manager on its way somewhere (into full
-        // screen), not the player.
-        if (look.area.width != aim_->width || look.area.height != aim_->height) {
+        // screen), not the player; moved within a moment of reaching its
+        // place: the window manager carrying out a move of its own that it
+        // took up after the program's.
+        if (look.area.width != aim_->width || look.area.height != aim_->height || now - since_ < kPlacing) {
             Place(now, false);
             return Verdict::Quiet;
         }
-        aim_ = look.area;
+        aim_ = Corner(look.area);
         return Verdict::Tell;
     }
     return Verdict::Quiet;
@@ -134,8 +137,13 @@ WindowPlace::Verdict WindowPlace::Seen(const Look& look, uint32_t now)
 
 WindowPlace::Verdict WindowPlace::SeenPlacing(const Area& area, uint32_t now)
 {
-    if (area == *aim_) {
+    // The frame's corner at the place, by the frame as it is known now (a
+    // frame told only once the window was framed places the client area
+    // by it).
+    const Area client = Client(*aim_);
+    if (area == client) {
         state_ = State::Settled;
+        since_ = now;
         return Verdict::Tell;
     }
     // The window manager took the frame's corner asked for as the client
@@ -143,8 +151,8 @@ WindowPlace::Verdict WindowPlace::SeenPlacing(const Area& area, uint32_t now)
     // the window is asked again.
     const bool sized = area.width == aim_->width && area.height == aim_->height;
     if (requested_ && sized && (frame_.left || frame_.top)) {
-        const int sign = movesClient_ ? 1 : -1;
-        if (area.x == aim_->x + sign * frame_.left && area.y == aim_->y + sign * frame_.top) {
+        const Area taken = movesClient_ ? Client(client) : *aim_;
+        if (area.x == taken.x && area.y == taken.y) {
             movesClient_ = !movesClient_;
             Place(now, true);
             return Verdict::AskAgain;
@@ -161,25 +169,24 @@ WindowPlace::Verdict WindowPlace::SeenPlacing(const Area& area, uint32_t now)
     }
     // It keeps the window elsewhere (fitted to the screen): the window
     // stands there, and the program's place stays as it was.
-    aim_ = area;
+    aim_ = Corner(area);
     state_ = State::Settled;
     return Verdict::Quiet;
 }
 
-bool WindowPlace::LearnFromMaking(const Look& look, uint32_t now)
+void WindowPlace::LearnFromMaking(const Look& look, uint32_t now)
 {
     if (madeAt_ && now - madeWhen_ > kLearnFromMaking)
         madeAt_.reset();
     if (!madeAt_ || look.told)
-        return false;
+        return;
     const int left = look.area.x - madeAt_->x, top = look.area.y - madeAt_->y;
     if (left < 0 || top < 0 || left > kMostFrame || top > kMostFrame || !(left || top))
-        return false;
+        return;
     frame_ = { left, top, left, left };
     frameKnown_ = true;
     learnt_ = frame_;
     madeAt_.reset();
-    return true;
 }
 
 } // namespace platform

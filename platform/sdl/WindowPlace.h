@@ -21,7 +21,11 @@
 //   began, the window standing still for half of one), it is asked for
 //   the place again, once; where the window manager keeps it elsewhere
 //   after that, it is settled where it stands.
-// - Settled: at its place; a move seen is the player's, and the place.
+// - Settled: at its place; a move seen is the player's, and the place,
+//   unless it comes within a second of the window reaching its place (the
+//   window manager carrying out a move of its own after the program's
+//   request), or resizes the window (the window manager on its way
+//   elsewhere): the window is then placing again.
 // The window manager's way with requests is learnt from where a window
 // lands, for that window manager only: one that replaces it is learnt anew.
 #include "platform/WindowSystem.h"
@@ -36,15 +40,9 @@ class WindowPlace {
 public:
     enum class State { Away, Placing, Settled };
 
-    // The client area as the caller sees it: where and how large.
-    struct Area {
-        int x = 0;
-        int y = 0;
-        int width = 0;
-        int height = 0;
+    // A place and size on the desktop.
+    using Area = DesktopRect;
 
-        bool operator==(const Area&) const = default;
-    };
     // A look at the window: its client area; whether the desktop shows it
     // (not minimised), and whether the desktop or the program has it full
     // screen; the frame the window manager says it gave it, where it says
@@ -96,12 +94,11 @@ public:
     void Shown(uint32_t now);
     void Hidden();
     // The program asks for the client area `area` (the window manager
-    // fits a shown window to it; one not shown is placed as it is shown):
-    // where to ask the window system for the window (see Request).
-    Area Asked(const Area& area, uint32_t now);
-    // Where to ask for the window, for the client area at its aim: the
-    // frame's corner, or the client area's where the window manager takes
-    // a request so.
+    // fits a shown window to it; one not shown is placed as it is shown).
+    void Asked(const Area& area, uint32_t now);
+    // Where to ask the window system for the window to stand at its place:
+    // the frame's corner, or the client area's where the window manager
+    // takes a request so.
     Area Request() const;
     // The window as seen now.
     Verdict Seen(const Look& look, uint32_t now);
@@ -122,18 +119,24 @@ private:
     // The window is on its way to its aim from `now`.
     void Place(uint32_t now, bool requested);
     Verdict SeenPlacing(const Area& area, uint32_t now);
-    // Learns the frame from where the window manager put a new window;
-    // whether it did.
-    bool LearnFromMaking(const Look& look, uint32_t now);
+    // Learns the frame from where the window manager put a new window.
+    void LearnFromMaking(const Look& look, uint32_t now);
+    // The frame's corner of a client area, and the other way round, by the
+    // frame as it is known now.
+    Area Corner(const Area& client) const;
+    Area Client(const Area& corner) const;
 
     State state_ = State::Away;
-    // The client area the window aims at (Placing) or stands at (Settled);
-    // as it was last, while away. None before any.
+    // The place the window aims at (Placing) or stands at (Settled), as it
+    // was last while away: the frame's corner, where the program keeps the
+    // place (a frame known only later places the client area by it). None
+    // before any.
     std::optional<Area> aim_;
     // The window is shown; it is full screen as the program has it.
     bool shown_ = false;
     bool full_ = false;
-    // When the placing began; whether the program asked for the place in
+    // When the placing began, or the window reached its place; whether the
+    // program asked for the place in
     // it (rather than the window manager placing a window made or shown
     // again), and whether it was asked again.
     uint32_t since_ = 0;
