@@ -371,17 +371,16 @@ public:
 
     FrameExtents Frame() override
     {
-        place_.Frame(ToldFrame());
+        place_.Told(ToldFrame());
 #if defined(SDL_VIDEO_DRIVER_X11)
+        // Asked once of each window manager.
         if (!place_.FrameKnown() && Start() && x11_) {
             const std::optional<FrameExtents> answered = AskFrameExtents(manager_);
-            if (const std::optional<FrameExtents> frame = answered ? answered : KeptFrame(KeptFramesPath(), manager_))
-                place_.LearnFrame(*frame);
+            place_.LearnFrame(answered ? *answered
+                                       : KeptFrame(KeptFramesPath(), manager_).value_or(place_.Frame()));
         }
 #endif
-        if (!place_.FrameKnown())
-            place_.LearnFrame(place_.Frame({}));
-        return place_.Frame({});
+        return place_.Frame();
     }
 
     void WindowSize(int& width, int& height) override
@@ -634,7 +633,8 @@ private:
     // A look at the window, as SDL told of a move or MovedUnsaid asks: its
     // place is read again, and what the move means (see WindowPlace); the
     // window is asked for its place again where the window manager put it
-    // elsewhere. Whether the move is one to tell, the window's place.
+    // elsewhere. Whether the program is to be told of the move (the place
+    // is then origin_).
     bool Moved()
     {
         origin_ = ServerOrigin();

@@ -2,11 +2,10 @@
 
 namespace platform {
 
-const FrameExtents& WindowPlace::Frame(const std::optional<FrameExtents>& told)
+void WindowPlace::Told(const std::optional<FrameExtents>& told)
 {
     if (told && told != unsettled_)
         LearnFrame(*told);
-    return frame_;
 }
 
 void WindowPlace::LearnFrame(const FrameExtents& frame)
@@ -95,7 +94,7 @@ void WindowPlace::Place(uint32_t now, bool requested)
 
 WindowPlace::Verdict WindowPlace::Seen(const Look& look, uint32_t now)
 {
-    Frame(look.told);
+    Told(look.told);
     if (look.area != seen_) {
         seen_ = look.area;
         changed_ = now;

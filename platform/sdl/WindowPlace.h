@@ -60,11 +60,13 @@ public:
 
     State state() const { return state_; }
 
-    // The frame: what the window manager gives the window, once known.
-    // `told` is the frame the window manager says it gave the open window,
-    // where it says one (it settles it: see Unsettled).
-    const FrameExtents& Frame(const std::optional<FrameExtents>& told);
+    // The frame the window manager gives the window, as last known, and
+    // whether it is known for the window manager now running.
+    const FrameExtents& Frame() const { return frame_; }
     bool FrameKnown() const { return frameKnown_; }
+    // The frame the window manager says it gave the open window, where it
+    // says one: the frame, unless it is the unsettled one (see Unsettled).
+    void Told(const std::optional<FrameExtents>& told);
     // The frame learnt from where the window manager put a new window (see
     // kLearnFromMaking) since last asked, to be kept for the next run.
     std::optional<FrameExtents> TakeLearnt() { return std::exchange(learnt_, std::nullopt); }
@@ -77,7 +79,7 @@ public:
     void LearnFrameCorner(int left, int top);
     // The frame told as the window left the full screen the desktop took
     // off is not its own until the window manager frames it anew (see
-    // Frame); a window made anew has none such.
+    // Told); a window made anew has none such.
     void Unsettled(const std::optional<FrameExtents>& told) { unsettled_ = told; }
     const std::optional<FrameExtents>& Unsettled() const { return unsettled_; }
     // The window manager now running, by the window it names itself by (0
@@ -136,9 +138,9 @@ private:
     bool shown_ = false;
     bool full_ = false;
     // When the placing began, or the window reached its place; whether the
-    // program asked for the place in
-    // it (rather than the window manager placing a window made or shown
-    // again), and whether it was asked again.
+    // program asked for the place in it (rather than the window manager
+    // placing a window made or shown again), and whether it was asked
+    // again.
     uint32_t since_ = 0;
     bool requested_ = false;
     bool askedAgain_ = false;

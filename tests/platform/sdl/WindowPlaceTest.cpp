@@ -247,8 +247,10 @@ TEST(WindowPlace, TheFrameIsTheOneTold)
     EXPECT_EQ(place.TakeLearnt(), std::nullopt);
 
     place.Unsettled(FrameExtents { 1, 20, 9, 9 });
-    EXPECT_EQ(place.Frame(FrameExtents { 1, 20, 9, 9 }), (FrameExtents { 4, 30, 4, 4 }));
-    EXPECT_EQ(place.Frame(FrameExtents { 1, 20, 1, 1 }), (FrameExtents { 1, 20, 1, 1 }));
+    place.Told(FrameExtents { 1, 20, 9, 9 });
+    EXPECT_EQ(place.Frame(), (FrameExtents { 4, 30, 4, 4 }));
+    place.Told(FrameExtents { 1, 20, 1, 1 });
+    EXPECT_EQ(place.Frame(), (FrameExtents { 1, 20, 1, 1 }));
     place.ManagerIs(1);
     EXPECT_TRUE(place.FrameKnown());
     place.ManagerIs(2);
