@@ -601,19 +601,16 @@ private:
     bool FullScreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
 
     // The frame the window manager says it gave the open window (through
-    // SDL): none while it is full screen, or before it was framed, or while
-    // it is the one told as it left the full screen the desktop took off
-    // (see Reopen).
+    // SDL): none while it is full screen, or before it was framed. (The one
+    // told as it left the full screen the desktop took off is not wholly
+    // its own: see Reopen, WindowPlace::Told.)
     std::optional<FrameExtents> ToldFrame() const
     {
         int top = 0, left = 0, bottom = 0, right = 0;
         if (!Live() || FullScreen() || SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0 ||
             !(top || left || bottom || right))
             return {};
-        const FrameExtents told { left, top, right, bottom };
-        if (told == place_.Unsettled())
-            return {};
-        return told;
+        return FrameExtents { left, top, right, bottom };
     }
 
     // Where the client area is on the desktop: the X server's word where

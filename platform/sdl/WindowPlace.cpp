@@ -4,8 +4,12 @@ namespace platform {
 
 void WindowPlace::Told(const std::optional<FrameExtents>& told)
 {
-    if (told && told != unsettled_)
+    if (!told)
+        return;
+    if (told != unsettled_)
         LearnFrame(*told);
+    else
+        LearnFrameCorner(told->left, told->top);
 }
 
 void WindowPlace::LearnFrame(const FrameExtents& frame)
@@ -117,19 +121,25 @@ WindowPlace::Verdict WindowPlace::Seen(const Look& look, uint32_t now)
         return SeenPlacing(look.area, now);
     case State::Placing:
         return SeenPlacing(look.area, now);
-    case State::Settled:
+    case State::Settled: {
         if (look.area == Client(*aim_))
             return Verdict::Quiet;
-        // Resized: the window manager on its way somewhere (into full
-        // screen), not the player; moved within a moment of reaching its
-        // place: the window manager carrying out a move of its own that it
-        // took up after the program's.
-        if (look.area.width != aim_->width || look.area.height != aim_->height || now - since_ < kPlacing) {
+        // Moved within a moment of reaching its place: the window manager
+        // carrying out a move of its own that it took up after the
+        // program's; resized where it stands: the window manager's doing.
+        // Otherwise the player moved it. A window manager may resize it as
+        // the player moves it (fluxbox, its title bar's height taller): the
+        // place is the player's, the size is asked back.
+        const Area corner = Corner(look.area);
+        if (now - since_ < kPlacing || (corner.x == aim_->x && corner.y == aim_->y)) {
             Place(now, false);
             return Verdict::Quiet;
         }
-        aim_ = Corner(look.area);
+        aim_->x = corner.x, aim_->y = corner.y;
+        if (corner != *aim_)
+            Place(now, false);
         return Verdict::Tell;
+    }
     }
     return Verdict::Quiet;
 }

@@ -24,8 +24,9 @@
 // - Settled: at its place; a move seen is the player's, and the place,
 //   unless it comes within a second of the window reaching its place (the
 //   window manager carrying out a move of its own after the program's
-//   request), or resizes the window (the window manager on its way
-//   elsewhere): the window is then placing again.
+//   request): the window is then placing again. So is one resized where
+//   it stands, and one the window manager resized as the player moved it
+//   (fluxbox), at the player's place.
 // The window manager's way with requests is learnt from where a window
 // lands, for that window manager only: one that replaces it is learnt anew.
 #include "platform/WindowSystem.h"
@@ -65,7 +66,8 @@ public:
     const FrameExtents& Frame() const { return frame_; }
     bool FrameKnown() const { return frameKnown_; }
     // The frame the window manager says it gave the open window, where it
-    // says one: the frame, unless it is the unsettled one (see Unsettled).
+    // says one: the frame; of the unsettled one (see Unsettled), its left
+    // and top, which hold the title bar, the same for any window.
     void Told(const std::optional<FrameExtents>& told);
     // The frame learnt from where the window manager put a new window (see
     // kLearnFromMaking) since last asked, to be kept for the next run.
@@ -78,10 +80,10 @@ public:
     void LearnFrame(const FrameExtents& frame);
     void LearnFrameCorner(int left, int top);
     // The frame told as the window left the full screen the desktop took
-    // off is not its own until the window manager frames it anew (see
-    // Told); a window made anew has none such.
+    // off: its right and bottom are not the window's own until the window
+    // manager frames it anew (a grip to resize it with; see Told); a
+    // window made anew has none such.
     void Unsettled(const std::optional<FrameExtents>& told) { unsettled_ = told; }
-    const std::optional<FrameExtents>& Unsettled() const { return unsettled_; }
     // The window manager now running, by the window it names itself by (0
     // for none): what was learnt of another holds no longer.
     void ManagerIs(unsigned long check);

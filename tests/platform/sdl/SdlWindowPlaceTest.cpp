@@ -228,11 +228,13 @@ void AskManager(Display* x, const char* name, std::initializer_list<long> items)
 }
 
 // The player moves the window: its frame's corner to x, y, as a pager asks
-// (north-west gravity; x, y and the size given: fluxbox takes a size not
-// given for none).
-void MoveByPlayer(Display* x, int at, int top)
+// (north-west gravity; x and y given, and the size where `sized`: fluxbox
+// makes a window moved without it its title bar's height taller).
+void MoveByPlayer(Display* x, int at, int top, bool sized = true)
 {
-    AskManager(x, "_NET_MOVERESIZE_WINDOW", { 1 | 1 << 8 | 1 << 9 | 1 << 10 | 1 << 11 | 2 << 12, at, top, 320, 200 });
+    AskManager(x, "_NET_MOVERESIZE_WINDOW",
+               { 1 | 1 << 8 | 1 << 9 | (sized ? 1 << 10 | 1 << 11 : 0) | 2 << 12, at, top, sized ? 320 : 0,
+                 sized ? 200 : 0 });
 }
 
 void SetFullScreenByDesktop(Display* x, bool on)
@@ -355,6 +357,27 @@ TEST_F(PlaceDesktop, AWindowStaysWhereThePlayerMovedItThroughEveryRoundTrip)
             EXPECT_EQ(places, std::vector<std::string>(3, moved + " kept 100,80"));
         }
     }
+}
+
+// fluxbox makes a window the player moves without saying its size its
+// title bar's height taller (and so again at each restore from minimised):
+// the window stays where the player moved it, of its own size.
+TEST_F(PlaceDesktop, AWindowResizedAsThePlayerMovesItKeepsThePlaceAndItsSize)
+{
+    if (!sdltest::Installed("fluxbox"))
+        GTEST_SKIP() << "fluxbox is not installed (scripts/install-deps installs it)";
+    ASSERT_TRUE(Start("fluxbox", { 40, 30 }));
+    MoveByPlayer(x, 100, 80, false);
+    const std::string moved = "101,100 320x200 kept 100,80";
+    sdltest::PumpUntil([&] { return ClientArea(x) + " kept " + game->Kept() == moved; });
+    PumpFor(1500);
+    EXPECT_EQ(ClientArea(x) + " kept " + game->Kept(), moved);
+    AskManager(x, "WM_CHANGE_STATE", { IconicState });
+    PumpFor(1000);
+    AskManager(x, "_NET_ACTIVE_WINDOW", { 2 });
+    sdltest::PumpUntil([&] { return ClientArea(x) + " kept " + game->Kept() == moved; });
+    PumpFor(1500);
+    EXPECT_EQ(ClientArea(x) + " kept " + game->Kept(), moved);
 }
 
 // A minimise and a restore from the task bar, the game's own switch to full

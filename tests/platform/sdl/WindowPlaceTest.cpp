@@ -147,10 +147,19 @@ const std::vector<Sequence> kSequences = {
       true,
       Then(MadeAt100x80(), { SeenHidden(1000, At(100, 80)), Seen(2000, At(219, 163)), Seen(2600, At(219, 163)),
                              Seen(3000, At(219, 163), Verdict::AskAgain, At(95, 56)) }) },
-    { "resized on its way into full screen: no move of the player's",
+    { "resized where it stands: the window manager's; the size is asked back",
       kFrame,
       true,
-      Then(MadeAt100x80(), { Seen(1000, { 0, 0, 1024, 768 }), SeenFull(1100), Seen(1200, { 0, 0, 1024, 768 }) }) },
+      Then(MadeAt100x80(), { Seen(1000, { 100, 80, 800, 619 }), Seen(1500, { 100, 80, 800, 619 }),
+                             Seen(2000, { 100, 80, 800, 619 }, Verdict::AskAgain, At(95, 56)),
+                             Seen(2100, At(100, 80), Verdict::Tell) }) },
+    { "resized by the window manager as the player moved it (fluxbox): the place is the player's, the size is "
+      "asked back",
+      kFrame,
+      true,
+      Then(MadeAt100x80(), { Seen(1200, { 67, 99, 800, 619 }, Verdict::Tell), Seen(1700, { 67, 99, 800, 619 }),
+                             Seen(2200, { 67, 99, 800, 619 }, Verdict::AskAgain, At(62, 75)),
+                             Seen(2300, At(67, 99), Verdict::Tell), Seen(2600, At(67, 99)) }) },
     { "a window made full screen and taken out of it by the desktop: no place of its own until the program gives one",
       kFrame,
       true,
@@ -236,7 +245,8 @@ INSTANTIATE_TEST_SUITE_P(WindowPlace, WindowPlaceSequence, ::testing::ValuesIn(k
 
 // The frame learnt from a new window's place is handed out once, to be kept
 // for the next run; a frame the window manager tells is the frame, except
-// the one told as the window left the full screen the desktop took off.
+// for the right and bottom of the one told as the window left the full
+// screen the desktop took off.
 TEST(WindowPlace, TheFrameIsTheOneTold)
 {
     WindowPlace place;
@@ -248,9 +258,9 @@ TEST(WindowPlace, TheFrameIsTheOneTold)
 
     place.Unsettled(FrameExtents { 1, 20, 9, 9 });
     place.Told(FrameExtents { 1, 20, 9, 9 });
-    EXPECT_EQ(place.Frame(), (FrameExtents { 4, 30, 4, 4 }));
-    place.Told(FrameExtents { 1, 20, 1, 1 });
-    EXPECT_EQ(place.Frame(), (FrameExtents { 1, 20, 1, 1 }));
+    EXPECT_EQ(place.Frame(), (FrameExtents { 1, 20, 4, 4 }));
+    place.Told(FrameExtents { 1, 21, 1, 1 });
+    EXPECT_EQ(place.Frame(), (FrameExtents { 1, 21, 1, 1 }));
     place.ManagerIs(1);
     EXPECT_TRUE(place.FrameKnown());
     place.ManagerIs(2);
