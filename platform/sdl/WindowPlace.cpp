@@ -124,14 +124,12 @@ WindowPlace::Verdict WindowPlace::Seen(const Look& look, uint32_t now)
     case State::Settled: {
         if (look.area == Client(*aim_))
             return Verdict::Quiet;
-        // Moved within a moment of reaching its place: the window manager
-        // carrying out a move of its own that it took up after the
-        // program's; resized where it stands: the window manager's doing.
-        // Otherwise the player moved it. A window manager may resize it as
-        // the player moves it (fluxbox, its title bar's height taller): the
-        // place is the player's, the size is asked back.
+        // Resized where it stands: the window manager's doing. Otherwise
+        // the player moved it. A window manager may resize it as the player
+        // moves it (fluxbox, its title bar's height taller): the place is
+        // the player's, the size is asked back.
         const Area corner = Corner(look.area);
-        if (now - since_ < kPlacing || (corner.x == aim_->x && corner.y == aim_->y)) {
+        if (corner.x == aim_->x && corner.y == aim_->y) {
             Place(now, false);
             return Verdict::Quiet;
         }
@@ -152,7 +150,6 @@ WindowPlace::Verdict WindowPlace::SeenPlacing(const Area& area, uint32_t now)
     const Area client = Client(*aim_);
     if (area == client) {
         state_ = State::Settled;
-        since_ = now;
         return Verdict::Tell;
     }
     // The window manager took the frame's corner asked for as the client

@@ -21,12 +21,10 @@
 //   began, the window standing still for half of one), it is asked for
 //   the place again, once; where the window manager keeps it elsewhere
 //   after that, it is settled where it stands.
-// - Settled: at its place; a move seen is the player's, and the place,
-//   unless it comes within a second of the window reaching its place (the
-//   window manager carrying out a move of its own after the program's
-//   request): the window is then placing again. So is one resized where
-//   it stands, and one the window manager resized as the player moved it
-//   (fluxbox), at the player's place.
+// - Settled: at its place; a move seen is the player's, and the place. A
+//   window resized where it stands is placing again, and so is one the
+//   window manager resized as the player moved it (fluxbox), at the
+//   player's place.
 // The window manager's way with requests is learnt from where a window
 // lands, for that window manager only: one that replaces it is learnt anew.
 #include "platform/WindowSystem.h"
@@ -139,10 +137,9 @@ private:
     // The window is shown; it is full screen as the program has it.
     bool shown_ = false;
     bool full_ = false;
-    // When the placing began, or the window reached its place; whether the
-    // program asked for the place in it (rather than the window manager
-    // placing a window made or shown again), and whether it was asked
-    // again.
+    // When the placing began; whether the program asked for the place in
+    // it (rather than the window manager placing a window made or shown
+    // again), and whether it was asked again.
     uint32_t since_ = 0;
     bool requested_ = false;
     bool askedAgain_ = false;
