@@ -184,7 +184,10 @@ void WindowPlace::LearnFromMaking(const Look& look, uint32_t now)
 {
     if (madeAt_ && now - madeWhen_ > kLearnFromMaking)
         madeAt_.reset();
-    if (!madeAt_ || look.told)
+    // A window manager that tells its frame may show the window a moment
+    // before it does, framed otherwise (fluxbox, its title bar a pixel
+    // lower): the window has stood still for a while.
+    if (!madeAt_ || look.told || now - changed_ < kStill)
         return;
     const int left = look.area.x - madeAt_->x, top = look.area.y - madeAt_->y;
     if (left < 0 || top < 0 || left > kMostFrame || top > kMostFrame || !(left || top))

@@ -107,7 +107,7 @@ public:
 
     // A window manager that tells no frame puts a new window's client area
     // where it is made, moved by its frame; learnt within this long of the
-    // making.
+    // making, once the window stood still (see kStill).
     static constexpr uint32_t kLearnFromMaking = 2000;
     // How long a window manager has to place the window, and how long the
     // window stands still before it is taken as placed.

@@ -184,12 +184,13 @@ const std::vector<Sequence> kSequences = {
         Asked(1000, At(200, 100), At(198, 80)), Seen(1050, At(198, 80), Verdict::AskAgain, At(200, 100)),
         Asked(2000, At(300, 150), At(300, 150)), Seen(2050, At(302, 170), Verdict::AskAgain, At(298, 130)),
         Seen(2100, At(300, 150), Verdict::Tell) } },
-    { "a window manager that tells no frame: the frame is learnt from where it put the new window, which is its "
-      "place",
+    { "a window manager that tells no frame: the frame is learnt from where it put the new window once it stands "
+      "still there, which is its place",
       std::nullopt,
       false,
-      { Made(0, At(100, 80), At(100, 80)), Shown(10), Seen(300, At(104, 110), Verdict::Tell),
-        Asked(1000, At(200, 100), At(196, 70)), Seen(1100, At(200, 100), Verdict::Tell) } },
+      { Made(0, At(100, 80), At(100, 80)), Shown(10), Seen(100, At(101, 99)), Seen(300, At(104, 110)),
+        Seen(800, At(104, 110), Verdict::Tell), Asked(1000, At(200, 100), At(196, 70)),
+        Seen(1100, At(200, 100), Verdict::Tell) } },
 };
 
 class WindowPlaceSequence : public ::testing::TestWithParam<Sequence> {};
@@ -250,7 +251,8 @@ TEST(WindowPlace, TheFrameIsTheOneTold)
     WindowPlace place;
     place.Made(At(100, 80), 0);
     place.Shown(10);
-    EXPECT_EQ(place.Seen({ At(104, 110), true, false, std::nullopt }, 300), Verdict::Tell);
+    EXPECT_EQ(place.Seen({ At(104, 110), true, false, std::nullopt }, 300), Verdict::Quiet);
+    EXPECT_EQ(place.Seen({ At(104, 110), true, false, std::nullopt }, 800), Verdict::Tell);
     EXPECT_EQ(place.TakeLearnt(), (FrameExtents { 4, 30, 4, 4 }));
     EXPECT_EQ(place.TakeLearnt(), std::nullopt);
 
