@@ -7,6 +7,7 @@
 #include "platform/sdl/SdlPresenter.h"
 #include "platform/sdl/Sockets.h"
 #include "platform/sdl/WaylandCalls.h"
+#include "platform/sdl/WindowPlace.h"
 #include "platform/sdl/X11Calls.h"
 #include "platform/win32/DebugOutput.h"
 #include "platform/win32/Sync.h"
@@ -201,12 +202,14 @@ public:
             const DesktopRect bounds = ReadDisplays(false)[size_t(DisplayIndex())].bounds;
             x = bounds.x, y = bounds.y, width = bounds.width, height = bounds.height;
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+            place_.FullScreen();
         } else {
             // A window manager puts the frame's corner where a new window is
             // made (the window's gravity is north-west): the client area
             // then stands inside the frame, where it was asked for.
-            const FrameExtents frame = Frame();
-            x -= frame.left, y -= frame.top;
+            Frame();
+            const WindowPlace::Area corner = place_.Made({ x, y, width, height }, SDL_GetTicks());
+            x = corner.x, y = corner.y;
         }
         window_ = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
         StopIfHeld();
@@ -217,10 +220,6 @@ public:
             return false;
         }
         origin_.reset();
-        untold_ = false;
-        placed_.reset();
-        madeAt_ = SDL_Point { x, y };
-        madeTicks_ = SDL_GetTicks();
         connection_ = ConnectionSocket(window_);
         waylandDisplay_ = WaylandDisplayOf(window_);
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -239,7 +238,7 @@ public:
             SetIcon(icon_.data(), iconWidth_, iconHeight_);
         unmanaged_ = false;
         word_.Made();
-        unsettled_.reset();
+        place_.Unsettled({});
 #if defined(SDL_VIDEO_DRIVER_X11)
         if (x11_ && fullscreen)
             PrepareFullScreen();
@@ -276,6 +275,7 @@ public:
         if (!show) {
             mapAgain_ = false;
             SDL_HideWindow(window_);
+            place_.Hidden();
             return;
         }
         ShowSdlWindow();
@@ -303,7 +303,7 @@ public:
             return;
         }
         SDL_SetWindowSize(window_, width, height);
-        Place(x, y);
+        Place(x, y, width, height);
         origin_.reset();
     }
 
@@ -372,18 +372,16 @@ public:
 
     FrameExtents Frame() override
     {
-        if (const std::optional<FrameExtents> told = ToldFrame()) {
-            frame_ = *told;
-            asked_ = true;
-        }
+        place_.Told(ToldFrame());
 #if defined(SDL_VIDEO_DRIVER_X11)
-        if (!asked_ && Start() && x11_) {
+        // Asked once of each window manager.
+        if (!place_.FrameKnown() && Start() && x11_) {
             const std::optional<FrameExtents> answered = AskFrameExtents(manager_);
-            frame_ = answered ? *answered : KeptFrame(KeptFramesPath(), manager_).value_or(frame_);
+            place_.LearnFrame(answered ? *answered
+                                       : KeptFrame(KeptFramesPath(), manager_).value_or(place_.Frame()));
         }
 #endif
-        asked_ = true;
-        return frame_;
+        return place_.Frame();
     }
 
     void WindowSize(int& width, int& height) override
@@ -549,6 +547,7 @@ private:
         SDL_ShowWindow(window_);
         showing_ = 0;
         StopIfHeld();
+        place_.Shown(SDL_GetTicks());
 #if defined(SDL_VIDEO_DRIVER_X11)
         if (unmanaged_)
             XTakeFocus(window_, true);
@@ -601,19 +600,16 @@ private:
     bool FullScreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
 
     // The frame the window manager says it gave the open window (through
-    // SDL): none while it is full screen, or before it was framed, or while
-    // it is the one told as it left the full screen the desktop took off
-    // (see Reopen).
+    // SDL): none while it is full screen, or before it was framed. (The one
+    // told as it left the full screen the desktop took off is not wholly
+    // its own: see Reopen, WindowPlace::Told.)
     std::optional<FrameExtents> ToldFrame() const
     {
         int top = 0, left = 0, bottom = 0, right = 0;
         if (!Live() || FullScreen() || SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0 ||
             !(top || left || bottom || right))
             return {};
-        const FrameExtents told { left, top, right, bottom };
-        if (told == unsettled_)
-            return {};
-        return told;
+        return FrameExtents { left, top, right, bottom };
     }
 
     // Where the client area is on the desktop: the X server's word where
@@ -630,73 +626,59 @@ private:
         return at;
     }
 
-    // The window manager moved the window: its place is read again. Where
-    // the window manager does not say what frame it gave (weston 10), the
-    // frame's left and top are where it put the client area of a new window
-    // from where the window was made (within the first two seconds, the
-    // time it takes to place it), and its other sides are as wide as its
-    // left.
-    SDL_Point Moved()
+    // A look at the window, as SDL told of a move or MovedUnsaid asks: its
+    // place is read again, and what the move means (see WindowPlace); the
+    // window is asked for its place again where the window manager put it
+    // elsewhere. Whether the program is to be told of the move (the place
+    // is then origin_).
+    bool Moved()
     {
         origin_ = ServerOrigin();
-        PlacedAsAsked();
-        if (madeAt_ && SDL_GetTicks() - madeTicks_ > 2000)
-            madeAt_.reset();
-        if (madeAt_ && !ToldFrame() && !FullScreen()) {
-            const int left = origin_->x - madeAt_->x, top = origin_->y - madeAt_->y;
-            if (left >= 0 && top >= 0 && left <= kMostFrame && top <= kMostFrame && (left || top)) {
-                frame_ = { left, top, left, left };
-                madeAt_.reset();
-                KeepFrame(KeptFramesPath(), manager_, frame_);
-            }
-        }
+        if (!x11_)
+            return true;
+        int width = 0, height = 0;
+        SDL_GetWindowSize(window_, &width, &height);
+        WindowPlace::Look look { { origin_->x, origin_->y, width, height }, true, FullScreen(), ToldFrame() };
 #if defined(SDL_VIDEO_DRIVER_X11)
+        const XWindowState seen = XStateOf(window_);
+        look.shown = seen.shown;
+        look.fullScreen = look.fullScreen || seen.fullScreen;
         // A window that was not made framed (one the desktop took out of
         // full screen) under a window manager that tells no frame (i3): its
         // frame is the one the window tree shows around it.
-        if (x11_ && !madeAt_ && !FullScreen() && Frame() == FrameExtents {})
+        if (look.shown && !look.fullScreen && !place_.LearningFromMaking() && Frame() == FrameExtents {})
             if (const std::optional<FrameExtents> around = XFrameAround(window_)) {
-                frame_ = *around;
-                KeepFrame(KeptFramesPath(), manager_, frame_);
+                place_.LearnFrame(*around);
+                KeepFrame(KeptFramesPath(), manager_, *around);
             }
 #endif
-        return *origin_;
+        const WindowPlace::Verdict verdict = place_.Seen(look, SDL_GetTicks());
+        if (const std::optional<FrameExtents> learnt = place_.TakeLearnt())
+            KeepFrame(KeptFramesPath(), manager_, *learnt);
+        if (verdict == WindowPlace::Verdict::AskAgain)
+            Request();
+        return verdict == WindowPlace::Verdict::Tell;
     }
 
     // A move of the X window that SDL did not tell, found by asking the X
     // server a few times a second: a window manager may tell SDL the same
-    // point for every place (weston 10), so SDL hears of no move.
+    // point for every place (weston 10), or not move the window from where
+    // SDL already has it (the place asked for); and a window on its way to
+    // its place is asked for it again in time (see WindowPlace).
     bool MovedUnsaid(WindowEvent& e)
     {
-        if (!x11_ || !Live() || !shown_ || !origin_ || FullScreen())
+        if (!x11_ || !Live() || !shown_ || FullScreen() ||
+            (!origin_ && place_.state() == WindowPlace::State::Away))
             return false;
         const Uint32 now = SDL_GetTicks();
         if (now - lastAsked_ < 250)
             return false;
         lastAsked_ = now;
-        const SDL_Point was = *origin_;
-        const SDL_Point at = Moved();
-        if ((at.x == was.x && at.y == was.y && !untold_) || !AtItsPlace())
+        if (!Moved())
             return false;
-        untold_ = false;
         e = WindowEvent();
         e.kind = WindowEvent::Moved;
-        e.x = at.x, e.y = at.y;
-        return true;
-    }
-
-    // Whether a move of the window is one of its place: not of a window the
-    // desktop put in full screen and the program has yet to follow (the
-    // window manager moved it over its monitor), nor of one the desktop
-    // does not show.
-    bool AtItsPlace() const
-    {
-#if defined(SDL_VIDEO_DRIVER_X11)
-        if (x11_ && !FullScreen()) {
-            const XWindowState seen = XStateOf(window_);
-            return seen.shown && !seen.fullScreen;
-        }
-#endif
+        e.x = origin_->x, e.y = origin_->y;
         return true;
     }
 
@@ -705,7 +687,6 @@ private:
     {
         closed_ = false;
         origin_.reset();
-        untold_ = false;
         SDL_SetWindowTitle(window_, title.c_str());
         const Uint32 flags = SDL_GetWindowFlags(window_);
         const bool wasFullscreen = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -730,7 +711,7 @@ private:
                 // and sized by the frame it had before.
                 int top = 0, left = 0, bottom = 0, right = 0;
                 if (x11_ && SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0)
-                    unsettled_ = FrameExtents { left, top, right, bottom };
+                    place_.Unsettled(FrameExtents { left, top, right, bottom });
             }
             if (flags & SDL_WINDOW_MAXIMIZED)
                 SDL_RestoreWindow(window_);
@@ -740,7 +721,9 @@ private:
                 SDL_SetWindowSize(window_, width, height);
             SDL_GetWindowPosition(window_, &at, &top);
             if (wasFullscreen || at != x || top != y)
-                Place(x, y);
+                Place(x, y, width, height);
+            else
+                place_.Asked({ x, y, width, height }, SDL_GetTicks());
         }
         // A window that stays on the screen is not hidden in between: its
         // caller shows it at once.
@@ -783,45 +766,41 @@ private:
             SDL_SetWindowPosition(window_, bounds.x, bounds.y);
         if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
             std::fprintf(stderr, "sdl: no full screen: %s\n", SDL_GetError());
+        place_.FullScreen();
     }
 
-    // Puts the client area at x, y. SDL moves a window by its client area,
-    // less the borders it knows of: the window manager takes the request
-    // for the frame's corner. Those borders may not be the window's (none
-    // while it leaves full screen, until its window manager says it framed
-    // it again), so the request is made from the frame the window has.
-    // A window manager that takes a move of a window for its client area
-    // (i3) is asked for the client area's place.
-    void Place(int x, int y)
+    // Puts the client area at x, y, of width x height (see WindowPlace).
+    void Place(int x, int y, int width, int height)
     {
-        const FrameExtents frame = movesClient_ ? FrameExtents {} : Frame();
+        place_.Asked({ x, y, width, height }, SDL_GetTicks());
+        Request();
+    }
+
+    // Asks for the window at the place it aims at, of its size (a window
+    // manager may have given it another on the way: fluxbox restoring a
+    // window minimised twice in a moment made it its title bar's height
+    // taller). SDL moves a window by its client area, less the borders it
+    // knows of: the window manager takes the request for the frame's
+    // corner. Those borders may not be the window's (none while it leaves
+    // full screen, until its window manager says it framed it again), so
+    // the request is made from the frame the window has; or for the client
+    // area's place where the window manager takes a move so (i3). What was
+    // learnt of that holds for the window manager running now only.
+    void Request()
+    {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (x11_)
+            place_.ManagerIs(XFullScreenManager(window_).check);
+#endif
+        Frame();
+        const WindowPlace::Area at = place_.Request();
+        int width = 0, height = 0;
+        SDL_GetWindowSize(window_, &width, &height);
+        if (width != at.width || height != at.height)
+            SDL_SetWindowSize(window_, at.width, at.height);
         int top = 0, left = 0, bottom = 0, right = 0;
         SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
-        SDL_SetWindowPosition(window_, x - frame.left + left, y - frame.top + top);
-        if (x11_ && shown_)
-            placed_ = Placed { { x, y }, SDL_GetTicks() };
-    }
-
-    // The window manager moved the window as Place asked (the client area
-    // at the place), or took the frame's corner it was asked for as the
-    // client area's: it then moves every window so, and the window is
-    // asked again. Anything else moving the window first (the window
-    // manager keeping it on the screen, the player) is its own.
-    void PlacedAsAsked()
-    {
-        if (!placed_ || !origin_)
-            return;
-        const Placed asked = *placed_;
-        const FrameExtents frame = Frame();
-        const bool asClient = origin_->x == asked.at.x - frame.left && origin_->y == asked.at.y - frame.top &&
-                              (frame.left || frame.top) && !movesClient_;
-        if (asClient || (origin_->x == asked.at.x && origin_->y == asked.at.y) ||
-            SDL_GetTicks() - asked.when > kLookEvery)
-            placed_.reset();
-        if (asClient) {
-            movesClient_ = true;
-            Place(asked.at.x, asked.at.y);
-        }
+        SDL_SetWindowPosition(window_, at.x + left, at.y + top);
     }
 
     // Every display's bounds and usable bounds (the primary first): on X,
@@ -1247,7 +1226,7 @@ private:
         if (!full && SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 && (left || top) &&
             left <= kMostFrame && top <= kMostFrame) {
             Frame();
-            frame_.left = left, frame_.top = top;
+            place_.LearnFrameCorner(left, top);
         }
         WindowEvent told;
         told.kind = full ? WindowEvent::EnteredFullScreen : WindowEvent::LeftFullScreen;
@@ -1593,10 +1572,10 @@ private:
                 // 0, 0): the place kept from a desktop that has them stays.
                 if (!Live() || wayland_)
                     return false;
-                const SDL_Point at = Moved();
-                e.x = at.x, e.y = at.y;
-                untold_ = !AtItsPlace();
-                return !untold_;
+                if (!Moved())
+                    return false;
+                e.x = origin_->x, e.y = origin_->y;
+                return true;
             }
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -1758,21 +1737,6 @@ private:
     // The client area's place, as ServerOrigin last read it; read again
     // after a move.
     std::optional<SDL_Point> origin_;
-    // Where the window was made, until its frame is read from it.
-    std::optional<SDL_Point> madeAt_;
-    // The client area's place Place last asked for of a shown window, until
-    // the window is seen moved (see PlacedAsAsked); the window manager
-    // moves a window by its client area.
-    struct Placed {
-        SDL_Point at;
-        Uint32 when;
-    };
-    std::optional<Placed> placed_;
-    bool movesClient_ = false;
-    // A move was not told, the window not standing at its place then (see
-    // AtItsPlace).
-    bool untold_ = false;
-    Uint32 madeTicks_ = 0;
     // When MovedUnsaid last asked the X server.
     Uint32 lastAsked_ = 0;
     // The window was shown since it was made.
@@ -1791,15 +1755,9 @@ private:
     HeldKeys heldKeys_;
     std::vector<uint32_t> icon_;
     int iconWidth_ = 0, iconHeight_ = 0;
-    // A frame wider than this is no frame but a window manager that placed
-    // the window elsewhere.
-    static constexpr int kMostFrame = 64;
-    // The frame the window manager gave the last framed window, or said it
-    // would give one; asked once. The frame told as the open window left
-    // the full screen the desktop took off, not its own (see Reopen).
-    FrameExtents frame_;
-    std::optional<FrameExtents> unsettled_;
-    bool asked_ = false;
+    static constexpr int kMostFrame = WindowPlace::kMostFrame;
+    // The window's place and frame.
+    WindowPlace place_;
     // The X window manager's name, as the frame was asked.
     std::string manager_;
     // Where the last window stood.
