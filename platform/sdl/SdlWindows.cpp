@@ -7,7 +7,6 @@
 #include "platform/sdl/SdlPresenter.h"
 #include "platform/sdl/Sockets.h"
 #include "platform/sdl/WaylandCalls.h"
-#include "platform/sdl/WindowPlace.h"
 #include "platform/sdl/X11Calls.h"
 #include "platform/win32/DebugOutput.h"
 #include "platform/win32/Sync.h"
@@ -202,14 +201,12 @@ public:
             const DesktopRect bounds = ReadDisplays(false)[size_t(DisplayIndex())].bounds;
             x = bounds.x, y = bounds.y, width = bounds.width, height = bounds.height;
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-            place_.FullScreen();
         } else {
             // A window manager puts the frame's corner where a new window is
             // made (the window's gravity is north-west): the client area
             // then stands inside the frame, where it was asked for.
-            Frame();
-            const WindowPlace::Area corner = place_.Made({ x, y, width, height }, SDL_GetTicks());
-            x = corner.x, y = corner.y;
+            const FrameExtents frame = Frame();
+            x -= frame.left, y -= frame.top;
         }
         window_ = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
         StopIfHeld();
@@ -220,6 +217,10 @@ public:
             return false;
         }
         origin_.reset();
+        untold_ = false;
+        placed_.reset();
+        madeAt_ = SDL_Point { x, y };
+        madeTicks_ = SDL_GetTicks();
         connection_ = ConnectionSocket(window_);
         waylandDisplay_ = WaylandDisplayOf(window_);
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -238,7 +239,7 @@ public:
             SetIcon(icon_.data(), iconWidth_, iconHeight_);
         unmanaged_ = false;
         word_.Made();
-        place_.Unsettled({});
+        unsettled_.reset();
 #if defined(SDL_VIDEO_DRIVER_X11)
         if (x11_ && fullscreen)
             PrepareFullScreen();
@@ -275,7 +276,6 @@ public:
         if (!show) {
             mapAgain_ = false;
             SDL_HideWindow(window_);
-            place_.Hidden();
             return;
         }
         ShowSdlWindow();
@@ -303,7 +303,7 @@ public:
             return;
         }
         SDL_SetWindowSize(window_, width, height);
-        Place(x, y, width, height);
+        Place(x, y);
         origin_.reset();
     }
 
@@ -372,16 +372,18 @@ public:
 
     FrameExtents Frame() override
     {
-        place_.Told(ToldFrame());
+        if (const std::optional<FrameExtents> told = ToldFrame()) {
+            frame_ = *told;
+            asked_ = true;
+        }
 #if defined(SDL_VIDEO_DRIVER_X11)
-        // Asked once of each window manager.
-        if (!place_.FrameKnown() && Start() && x11_) {
+        if (!asked_ && Start() && x11_) {
             const std::optional<FrameExtents> answered = AskFrameExtents(manager_);
-            place_.LearnFrame(answered ? *answered
-                                       : KeptFrame(KeptFramesPath(), manager_).value_or(place_.Frame()));
+            frame_ = answered ? *answered : KeptFrame(KeptFramesPath(), manager_).value_or(frame_);
         }
 #endif
-        return place_.Frame();
+        asked_ = true;
+        return frame_;
     }
 
     void WindowSize(int& width, int& height) override
@@ -547,7 +549,6 @@ private:
         SDL_ShowWindow(window_);
         showing_ = 0;
         StopIfHeld();
-        place_.Shown(SDL_GetTicks());
 #if defined(SDL_VIDEO_DRIVER_X11)
         if (unmanaged_)
             XTakeFocus(window_, true);
@@ -600,16 +601,19 @@ private:
     bool FullScreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
 
     // The frame the window manager says it gave the open window (through
-    // SDL): none while it is full screen, or before it was framed. (The one
-    // told as it left the full screen the desktop took off is not wholly
-    // its own: see Reopen, WindowPlace::Told.)
+    // SDL): none while it is full screen, or before it was framed, or while
+    // it is the one told as it left the full screen the desktop took off
+    // (see Reopen).
     std::optional<FrameExtents> ToldFrame() const
     {
         int top = 0, left = 0, bottom = 0, right = 0;
         if (!Live() || FullScreen() || SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0 ||
             !(top || left || bottom || right))
             return {};
-        return FrameExtents { left, top, right, bottom };
+        const FrameExtents told { left, top, right, bottom };
+        if (told == unsettled_)
+            return {};
+        return told;
     }
 
     // Where the client area is on the desktop: the X server's word where
@@ -626,59 +630,73 @@ private:
         return at;
     }
 
-    // A look at the window, as SDL told of a move or MovedUnsaid asks: its
-    // place is read again, and what the move means (see WindowPlace); the
-    // window is asked for its place again where the window manager put it
-    // elsewhere. Whether the program is to be told of the move (the place
-    // is then origin_).
-    bool Moved()
+    // The window manager moved the window: its place is read again. Where
+    // the window manager does not say what frame it gave (weston 10), the
+    // frame's left and top are where it put the client area of a new window
+    // from where the window was made (within the first two seconds, the
+    // time it takes to place it), and its other sides are as wide as its
+    // left.
+    SDL_Point Moved()
     {
         origin_ = ServerOrigin();
-        if (!x11_)
-            return true;
-        int width = 0, height = 0;
-        SDL_GetWindowSize(window_, &width, &height);
-        WindowPlace::Look look { { origin_->x, origin_->y, width, height }, true, FullScreen(), ToldFrame() };
+        PlacedAsAsked();
+        if (madeAt_ && SDL_GetTicks() - madeTicks_ > 2000)
+            madeAt_.reset();
+        if (madeAt_ && !ToldFrame() && !FullScreen()) {
+            const int left = origin_->x - madeAt_->x, top = origin_->y - madeAt_->y;
+            if (left >= 0 && top >= 0 && left <= kMostFrame && top <= kMostFrame && (left || top)) {
+                frame_ = { left, top, left, left };
+                madeAt_.reset();
+                KeepFrame(KeptFramesPath(), manager_, frame_);
+            }
+        }
 #if defined(SDL_VIDEO_DRIVER_X11)
-        const XWindowState seen = XStateOf(window_);
-        look.shown = seen.shown;
-        look.fullScreen = look.fullScreen || seen.fullScreen;
         // A window that was not made framed (one the desktop took out of
         // full screen) under a window manager that tells no frame (i3): its
         // frame is the one the window tree shows around it.
-        if (look.shown && !look.fullScreen && !place_.LearningFromMaking() && Frame() == FrameExtents {})
+        if (x11_ && !madeAt_ && !FullScreen() && Frame() == FrameExtents {})
             if (const std::optional<FrameExtents> around = XFrameAround(window_)) {
-                place_.LearnFrame(*around);
-                KeepFrame(KeptFramesPath(), manager_, *around);
+                frame_ = *around;
+                KeepFrame(KeptFramesPath(), manager_, frame_);
             }
 #endif
-        const WindowPlace::Verdict verdict = place_.Seen(look, SDL_GetTicks());
-        if (const std::optional<FrameExtents> learnt = place_.TakeLearnt())
-            KeepFrame(KeptFramesPath(), manager_, *learnt);
-        if (verdict == WindowPlace::Verdict::AskAgain)
-            Request();
-        return verdict == WindowPlace::Verdict::Tell;
+        return *origin_;
     }
 
     // A move of the X window that SDL did not tell, found by asking the X
     // server a few times a second: a window manager may tell SDL the same
-    // point for every place (weston 10), or not move the window from where
-    // SDL already has it (the place asked for); and a window on its way to
-    // its place is asked for it again in time (see WindowPlace).
+    // point for every place (weston 10), so SDL hears of no move.
     bool MovedUnsaid(WindowEvent& e)
     {
-        if (!x11_ || !Live() || !shown_ || FullScreen() ||
-            (!origin_ && place_.state() == WindowPlace::State::Away))
+        if (!x11_ || !Live() || !shown_ || !origin_ || FullScreen())
             return false;
         const Uint32 now = SDL_GetTicks();
         if (now - lastAsked_ < 250)
             return false;
         lastAsked_ = now;
-        if (!Moved())
+        const SDL_Point was = *origin_;
+        const SDL_Point at = Moved();
+        if ((at.x == was.x && at.y == was.y && !untold_) || !AtItsPlace())
             return false;
+        untold_ = false;
         e = WindowEvent();
         e.kind = WindowEvent::Moved;
-        e.x = origin_->x, e.y = origin_->y;
+        e.x = at.x, e.y = at.y;
+        return true;
+    }
+
+    // Whether a move of the window is one of its place: not of a window the
+    // desktop put in full screen and the program has yet to follow (the
+    // window manager moved it over its monitor), nor of one the desktop
+    // does not show.
+    bool AtItsPlace() const
+    {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (x11_ && !FullScreen()) {
+            const XWindowState seen = XStateOf(window_);
+            return seen.shown && !seen.fullScreen;
+        }
+#endif
         return true;
     }
 
@@ -687,6 +705,7 @@ private:
     {
         closed_ = false;
         origin_.reset();
+        untold_ = false;
         SDL_SetWindowTitle(window_, title.c_str());
         const Uint32 flags = SDL_GetWindowFlags(window_);
         const bool wasFullscreen = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -711,7 +730,7 @@ private:
                 // and sized by the frame it had before.
                 int top = 0, left = 0, bottom = 0, right = 0;
                 if (x11_ && SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0)
-                    place_.Unsettled(FrameExtents { left, top, right, bottom });
+                    unsettled_ = FrameExtents { left, top, right, bottom };
             }
             if (flags & SDL_WINDOW_MAXIMIZED)
                 SDL_RestoreWindow(window_);
@@ -721,9 +740,7 @@ private:
                 SDL_SetWindowSize(window_, width, height);
             SDL_GetWindowPosition(window_, &at, &top);
             if (wasFullscreen || at != x || top != y)
-                Place(x, y, width, height);
-            else
-                place_.Asked({ x, y, width, height }, SDL_GetTicks());
+                Place(x, y);
         }
         // A window that stays on the screen is not hidden in between: its
         // caller shows it at once.
@@ -766,41 +783,45 @@ private:
             SDL_SetWindowPosition(window_, bounds.x, bounds.y);
         if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
             std::fprintf(stderr, "sdl: no full screen: %s\n", SDL_GetError());
-        place_.FullScreen();
     }
 
-    // Puts the client area at x, y, of width x height (see WindowPlace).
-    void Place(int x, int y, int width, int height)
+    // Puts the client area at x, y. SDL moves a window by its client area,
+    // less the borders it knows of: the window manager takes the request
+    // for the frame's corner. Those borders may not be the window's (none
+    // while it leaves full screen, until its window manager says it framed
+    // it again), so the request is made from the frame the window has.
+    // A window manager that takes a move of a window for its client area
+    // (i3) is asked for the client area's place.
+    void Place(int x, int y)
     {
-        place_.Asked({ x, y, width, height }, SDL_GetTicks());
-        Request();
-    }
-
-    // Asks for the window at the place it aims at, of its size (a window
-    // manager may have given it another on the way: fluxbox restoring a
-    // window minimised twice in a moment made it its title bar's height
-    // taller). SDL moves a window by its client area, less the borders it
-    // knows of: the window manager takes the request for the frame's
-    // corner. Those borders may not be the window's (none while it leaves
-    // full screen, until its window manager says it framed it again), so
-    // the request is made from the frame the window has; or for the client
-    // area's place where the window manager takes a move so (i3). What was
-    // learnt of that holds for the window manager running now only.
-    void Request()
-    {
-#if defined(SDL_VIDEO_DRIVER_X11)
-        if (x11_)
-            place_.ManagerIs(XFullScreenManager(window_).check);
-#endif
-        Frame();
-        const WindowPlace::Area at = place_.Request();
-        int width = 0, height = 0;
-        SDL_GetWindowSize(window_, &width, &height);
-        if (width != at.width || height != at.height)
-            SDL_SetWindowSize(window_, at.width, at.height);
+        const FrameExtents frame = movesClient_ ? FrameExtents {} : Frame();
         int top = 0, left = 0, bottom = 0, right = 0;
         SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
-        SDL_SetWindowPosition(window_, at.x + left, at.y + top);
+        SDL_SetWindowPosition(window_, x - frame.left + left, y - frame.top + top);
+        if (x11_ && shown_)
+            placed_ = Placed { { x, y }, SDL_GetTicks() };
+    }
+
+    // The window manager moved the window as Place asked (the client area
+    // at the place), or took the frame's corner it was asked for as the
+    // client area's: it then moves every window so, and the window is
+    // asked again. Anything else moving the window first (the window
+    // manager keeping it on the screen, the player) is its own.
+    void PlacedAsAsked()
+    {
+        if (!placed_ || !origin_)
+            return;
+        const Placed asked = *placed_;
+        const FrameExtents frame = Frame();
+        const bool asClient = origin_->x == asked.at.x - frame.left && origin_->y == asked.at.y - frame.top &&
+                              (frame.left || frame.top) && !movesClient_;
+        if (asClient || (origin_->x == asked.at.x && origin_->y == asked.at.y) ||
+            SDL_GetTicks() - asked.when > kLookEvery)
+            placed_.reset();
+        if (asClient) {
+            movesClient_ = true;
+            Place(asked.at.x, asked.at.y);
+        }
     }
 
     // Every display's bounds and usable bounds (the primary first): on X,
@@ -1226,7 +1247,7 @@ private:
         if (!full && SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 && (left || top) &&
             left <= kMostFrame && top <= kMostFrame) {
             Frame();
-            place_.LearnFrameCorner(left, top);
+            frame_.left = left, frame_.top = top;
         }
         WindowEvent told;
         told.kind = full ? WindowEvent::EnteredFullScreen : WindowEvent::LeftFullScreen;
@@ -1572,10 +1593,10 @@ private:
                 // 0, 0): the place kept from a desktop that has them stays.
                 if (!Live() || wayland_)
                     return false;
-                if (!Moved())
-                    return false;
-                e.x = origin_->x, e.y = origin_->y;
-                return true;
+                const SDL_Point at = Moved();
+                e.x = at.x, e.y = at.y;
+                untold_ = !AtItsPlace();
+                return !untold_;
             }
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -1737,6 +1758,21 @@ private:
     // The client area's place, as ServerOrigin last read it; read again
     // after a move.
     std::optional<SDL_Point> origin_;
+    // Where the window was made, until its frame is read from it.
+    std::optional<SDL_Point> madeAt_;
+    // The client area's place Place last asked for of a shown window, until
+    // the window is seen moved (see PlacedAsAsked); the window manager
+    // moves a window by its client area.
+    struct Placed {
+        SDL_Point at;
+        Uint32 when;
+    };
+    std::optional<Placed> placed_;
+    bool movesClient_ = false;
+    // A move was not told, the window not standing at its place then (see
+    // AtItsPlace).
+    bool untold_ = false;
+    Uint32 madeTicks_ = 0;
     // When MovedUnsaid last asked the X server.
     Uint32 lastAsked_ = 0;
     // The window was shown since it was made.
@@ -1755,9 +1791,15 @@ private:
     HeldKeys heldKeys_;
     std::vector<uint32_t> icon_;
     int iconWidth_ = 0, iconHeight_ = 0;
-    static constexpr int kMostFrame = WindowPlace::kMostFrame;
-    // The window's place and frame.
-    WindowPlace place_;
+    // A frame wider than this is no frame but a window manager that placed
+    // the window elsewhere.
+    static constexpr int kMostFrame = 64;
+    // The frame the window manager gave the last framed window, or said it
+    // would give one; asked once. The frame told as the open window left
+    // the full screen the desktop took off, not its own (see Reopen).
+    FrameExtents frame_;
+    std::optional<FrameExtents> unsettled_;
+    bool asked_ = false;
     // The X window manager's name, as the frame was asked.
     std::string manager_;
     // Where the last window stood.

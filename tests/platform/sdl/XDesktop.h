@@ -11,7 +11,6 @@
 
 #include <functional>
 #include <gtest/gtest.h>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -56,11 +55,6 @@ private:
 bool Installed(const char* name);
 // Whether the X window `window` has the property `name`.
 bool WindowHasProperty(_XDisplay* x, unsigned long window, const char* name);
-// The X window of the SDL backend's open window; 0 without one.
-unsigned long GameWindow();
-// A request of another client (a pager, a task bar) to the window manager
-// on the X window `window`: the message `name` with its items.
-void AskManager(_XDisplay* x, unsigned long window, const char* name, std::initializer_list<long> items);
 
 // A test on such a desktop: skipped where openbox is missing, failed where
 // the desktop does not start. `x` is a connection of the test's own to it.
