@@ -77,28 +77,8 @@ Window GameWindow()
     return info.info.x11.window;
 }
 
-// The 32-bit items of the X window `window`'s property `name`; none where
-// it has none.
-std::vector<unsigned long> Items(Display* x, Window window, const char* name)
-{
-    Atom type = 0;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::vector<unsigned long> items;
-    if (XGetWindowProperty(x, window, XInternAtom(x, name, False), 0, 4096, False, AnyPropertyType, &type, &format, &n,
-                           &after, &data) == Success &&
-        data && format == 32)
-        items.assign(reinterpret_cast<const unsigned long*>(data), reinterpret_cast<const unsigned long*>(data) + n);
-    if (data)
-        XFree(data);
-    return items;
-}
-
-bool Holds(const std::vector<unsigned long>& items, unsigned long item)
-{
-    return std::find(items.begin(), items.end(), item) != items.end();
-}
+using sdltest::Holds;
+using sdltest::Items;
 
 std::optional<Seen> SeenOf(Display* x)
 {

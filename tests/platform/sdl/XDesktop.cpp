@@ -5,6 +5,7 @@
 #include "platform/win32/Messages.h"
 #include "platform/win32/Window.h"
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <cstdlib>
@@ -29,6 +30,27 @@ bool WindowHasProperty(::Display* x, unsigned long window, const char* name)
     if (data)
         XFree(data);
     return found;
+}
+
+std::vector<unsigned long> Items(::Display* x, unsigned long window, const char* name)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> items;
+    if (XGetWindowProperty(x, window, XInternAtom(x, name, False), 0, 4096, False, AnyPropertyType, &type, &format, &n,
+                           &after, &data) == Success &&
+        data && format == 32)
+        items.assign(reinterpret_cast<const unsigned long*>(data), reinterpret_cast<const unsigned long*>(data) + n);
+    if (data)
+        XFree(data);
+    return items;
+}
+
+bool Holds(const std::vector<unsigned long>& items, unsigned long item)
+{
+    return std::find(items.begin(), items.end(), item) != items.end();
 }
 
 namespace {

@@ -55,6 +55,11 @@ private:
 bool Installed(const char* name);
 // Whether the X window `window` has the property `name`.
 bool WindowHasProperty(_XDisplay* x, unsigned long window, const char* name);
+// The 32-bit items of the X window `window`'s property `name`; none where
+// it has none.
+std::vector<unsigned long> Items(_XDisplay* x, unsigned long window, const char* name);
+// Whether `items` holds `item`.
+bool Holds(const std::vector<unsigned long>& items, unsigned long item);
 
 // A test on such a desktop: skipped where openbox is missing, failed where
 // the desktop does not start. `x` is a connection of the test's own to it.
