@@ -601,9 +601,9 @@ private:
     bool FullScreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
 
     // The frame the window manager says it gave the open window (through
-    // SDL): none while it is full screen, or before it was framed; of the
-    // one told as it left the full screen the desktop took off (see
-    // Reopen), only the left and top.
+    // SDL): none while it is full screen, or before it was framed, or while
+    // it is the one told as it left the full screen the desktop took off
+    // (see Reopen).
     std::optional<FrameExtents> ToldFrame() const
     {
         int top = 0, left = 0, bottom = 0, right = 0;
@@ -611,12 +611,8 @@ private:
             !(top || left || bottom || right))
             return {};
         const FrameExtents told { left, top, right, bottom };
-        // Of the frame told as the window left the full screen the desktop
-        // took off, the left and top hold the title bar, the same for any
-        // window; its right and bottom may hold a grip that is not the
-        // window's own.
         if (told == unsettled_)
-            return FrameExtents { left, top, frame_.right, frame_.bottom };
+            return {};
         return told;
     }
 
