@@ -182,17 +182,16 @@ void KivoAppBase::MakeWindow()
             FatalDisplayFailure(r);
     }
 
-    const bool wasActive = active;
+    // The focus is the new window's: the replaced window's last word on it
+    // stays with it, and may not have been taken in yet.
     active = GetActiveWindow() == hwnd;
     iconicBySize = false;
     if (minimized) {
         if (muteOnLostFocus)
             Unmute(true);
         minimized = false;
-        UpdateFocusState();
     }
-    if (active != wasActive)
-        UpdateFocusState();
+    UpdateFocusState();
     ReInitImages();
     if (widgetManager) {
         widgetManager->mScreenImage = ddInterface->GetScreenImage();

@@ -1,5 +1,6 @@
 #include "platform/sdl/DesktopWord.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace platform {
@@ -62,6 +63,8 @@ Opening DesktopWord::Open(bool full, bool window, const std::optional<DesktopSee
 void DesktopWord::Made()
 {
     askedAgain_ = false;
+    sent_.clear();
+    heard_.reset();
 }
 
 // A window manager has a second to show a window as asked (see
@@ -71,8 +74,10 @@ void DesktopWord::Made()
 void DesktopWord::Shown(bool mapped, uint32_t now)
 {
     nextCover_ = now + kLookEvery;
-    if (mapped && mode_)
+    if (mapped && mode_) {
         Ask(now);
+        Sent(true, now);
+    }
 }
 
 void DesktopWord::StateChanged(uint32_t now)
@@ -111,12 +116,13 @@ void DesktopWord::Ask(uint32_t now)
 // A change counts against the state the desktop should have the window in:
 // the program's mode, or the last word told, so that every word is told and
 // the last one holds. Not while the window manager still carries out a
-// change the window asked for (for a second at most): a state seen as
-// asked is the window's own; a new window's own request may be carried out
-// and a word after it before the first look, and that is a word. Only from
-// the window manager that kept the program's window as it was asked, and
-// only of a shown window: a minimised one says nothing (SDL takes the state
-// off a full-screen one, and asks for it again as it comes back).
+// change the window asked for, or one the desktop asked for (see Asked),
+// for a second at most: a state seen as asked is the window's own; a new
+// window's own request may be carried out and a word after it before the
+// first look, and that is a word. Only from the window manager that kept
+// the program's window as it was asked, and only of a shown window: a
+// minimised one says nothing (SDL takes the state off a full-screen one,
+// and asks for it again as it comes back).
 std::optional<bool> DesktopWord::Look(const DesktopSeen& seen, uint32_t now)
 {
     if (!seen.shown) {
@@ -135,15 +141,22 @@ std::optional<bool> DesktopWord::Look(const DesktopSeen& seen, uint32_t now)
     }
     if (seen.full == mode_ && told_.empty())
         kept_ = seen.manager.check;
+    if (heard_ == seen.full)
+        heard_.reset();
     if (seen.full == expected_)
         return {};
-    if (asking_) {
-        if (!Due(askedAt_ + kCarryOut, now)) {
-            Soon(nextWord_, askedAt_ + kCarryOut);
-            return {};
+    const auto waits = [&](std::optional<bool>& change, uint32_t at) {
+        if (!change)
+            return false;
+        if (!Due(at + kCarryOut, now)) {
+            Soon(nextWord_, at + kCarryOut);
+            return true;
         }
-        asking_.reset();
-    }
+        change.reset();
+        return false;
+    };
+    if (waits(asking_, askedAt_) || waits(heard_, heardAt_))
+        return {};
     if (!kept_ || seen.manager.check != kept_)
         return {};
     told_.push_back(seen.full);
@@ -196,6 +209,8 @@ Covering DesktopWord::KeepCovering(const CoverSeen& seen, uint32_t now)
         const bool kept = manager.check == fitted_ && holds;
         if (!askedAgain_) {
             askedAgain_ = true;
+            Sent(false, now);
+            Sent(true, now);
             Ask(now);
             return kept ? Covering::AskAgainResized : Covering::AskAgain;
         }
@@ -206,6 +221,47 @@ Covering DesktopWord::KeepCovering(const CoverSeen& seen, uint32_t now)
         return Covering::RemadePassingBy;
     remadeFor_ = manager.check;
     return Covering::Remade;
+}
+
+// The desktop's word as it is spoken: a look may see it too late. The
+// program's answer to an earlier word asks for the state the desktop had
+// then, and the window manager, taking that request after this one, would
+// undo it; the window's own request, not carried out yet, is likewise
+// taken after it. A request heard is told at once where it asks for
+// another state than the desktop is to have, and the window manager has a
+// second to carry it out (one that refuses it is then heard by the look).
+// The window's own requests are heard in the order they were sent, within
+// a few seconds: one passed over, or not heard by then, was not sent (SDL
+// sets the state of a window that is not mapped without a request, as it
+// may as it minimises a full-screen window); a pager's request says it is
+// one. A window not shown says nothing. Only a window manager
+// seen to keep the program's window as asked takes such requests. A toggle
+// asks for the other state.
+void DesktopWord::Sent(bool full, uint32_t now)
+{
+    sent_.push_back({ full, now });
+}
+
+std::optional<bool> DesktopWord::Asked(std::optional<bool> full, bool another, bool shown, uint32_t now)
+{
+    while (!sent_.empty() && Due(sent_.front().at + kHeardWithin, now))
+        sent_.pop_front();
+    const auto own = another ? sent_.end()
+                             : std::find_if(sent_.begin(), sent_.end(),
+                                            [&](const Request& sent) { return sent.full == full; });
+    if (own != sent_.end()) {
+        sent_.erase(sent_.begin(), own + 1);
+        return {};
+    }
+    const bool asked = full.value_or(!expected_);
+    if (!shown || !kept_ || asked == expected_)
+        return {};
+    asking_.reset();
+    heard_ = asked;
+    heardAt_ = now;
+    told_.push_back(asked);
+    expected_ = asked;
+    return asked;
 }
 
 } // namespace platform

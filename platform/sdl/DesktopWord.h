@@ -5,7 +5,8 @@
 // $mod+f, a pager's request), and the program decides what follows (its
 // own switch, or the window put back in its mode). The program speaks too:
 // each switch between windowed and full screen is the player's word. Fed
-// with what the window system does and what the desktop shows at each look,
+// with what the window system does, the requests for the state heard on
+// their way to the window manager, and what the desktop shows at each look,
 // this tells the word to the program, says when to look again, and what a
 // full-screen window that does not cover its monitor needs; it calls
 // nothing itself. The last word holds, whichever side spoke first.
@@ -83,6 +84,9 @@ public:
     static constexpr uint32_t kCarryOut = 1000;
     static constexpr uint32_t kLookEvery = 1000;
     static constexpr uint32_t kSettle = 200;
+    // How long the window's own request may take to be heard (a busy
+    // program takes its events late).
+    static constexpr uint32_t kHeardWithin = 3000;
 
     // The program opens the window in the mode `full`: its own switch (the
     // player's word), or its answer to the oldest word told. `window`: an X
@@ -110,6 +114,15 @@ public:
     std::optional<bool> Look(const DesktopSeen& seen, uint32_t now);
     // A look at a shown full-screen window.
     Covering KeepCovering(const CoverSeen& seen, uint32_t now);
+    // The window sent the window manager a request for the full-screen
+    // state (`full`) or for its taking away; and a request was heard, the
+    // window's own or another's (a pager's), in the order the window
+    // manager takes requests: `full` the state it asks for, empty for a
+    // toggle; `another`: it says it is not the window's (a pager's);
+    // `shown`: the window is shown (not minimised). The desktop's word,
+    // where it spoke.
+    void Sent(bool full, uint32_t now);
+    std::optional<bool> Asked(std::optional<bool> full, bool another, bool shown, uint32_t now);
 
     // A word was told and is not answered yet.
     bool Told() const { return !told_.empty(); }
@@ -134,6 +147,17 @@ private:
     // carried out yet, and since when.
     std::optional<bool> asking_;
     uint32_t askedAt_ = 0;
+    // The state the desktop's last request heard asks for, not seen carried
+    // out yet, and since when.
+    std::optional<bool> heard_;
+    uint32_t heardAt_ = 0;
+    // The window's own requests on their way, the oldest first: what each
+    // asks for, and when it was sent (see Asked).
+    struct Request {
+        bool full = false;
+        uint32_t at = 0;
+    };
+    std::deque<Request> sent_;
     // The words told to the program and not yet answered by an Open, the
     // oldest first.
     std::deque<bool> told_;

@@ -232,12 +232,15 @@ public:
             if (xMonitors_ && ownX_)
                 ownX_->WatchMonitors();
         }
+        if (x11_)
+            XHearRequests(xDisplay_);
 #endif
         xWindow_ = XWindowOf(window_);
         SdlWindowRenderer(window_);
         if (!icon_.empty())
             SetIcon(icon_.data(), iconWidth_, iconHeight_);
         unmanaged_ = false;
+        minimised_ = minimisedFull_ = false;
         word_.Made();
         unsettled_.reset();
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -720,7 +723,7 @@ private:
                 // the window's size meanwhile (the desktop may have taken
                 // it out of full screen already).
                 SDL_SetWindowSize(window_, width, height);
-                SDL_SetWindowFullscreen(window_, 0);
+                SetFullScreen(false);
                 SDL_SetWindowBordered(window_, SDL_TRUE);
                 // Only an X window the desktop took out of full screen stays
                 // the same window (see Open). SDL lifted its size limits
@@ -771,18 +774,39 @@ private:
         if (wayland_)
             SDL_SetWindowBordered(window_, SDL_FALSE);
         // SDL waits a while for a window manager to carry out a move or a
-        // resize: one that changes nothing is not asked for (a window the
-        // desktop put in full screen stands at its display's corner).
+        // resize: one that changes nothing is not asked for. A window the
+        // desktop put in full screen covers its display already, as the X
+        // server shows it (SDL may not have heard yet): it is only asked
+        // for the state.
         const DesktopRect bounds = ReadDisplays(false)[size_t(DisplayIndex())].bounds;
-        int width = 0, height = 0;
-        SDL_GetWindowSize(window_, &width, &height);
-        if (width != bounds.width || height != bounds.height)
+        DesktopRect now;
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (const std::optional<DesktopRect> shown = x11_ ? XShownArea(window_) : std::nullopt)
+            now = *shown;
+        else
+#endif
+        {
+            SDL_GetWindowSize(window_, &now.width, &now.height);
+            const SDL_Point at = ServerOrigin();
+            now.x = at.x, now.y = at.y;
+        }
+        if (now.width != bounds.width || now.height != bounds.height)
             SDL_SetWindowSize(window_, bounds.width, bounds.height);
-        const SDL_Point at = ServerOrigin();
-        if (at.x != bounds.x || at.y != bounds.y)
+        if (now.x != bounds.x || now.y != bounds.y)
             SDL_SetWindowPosition(window_, bounds.x, bounds.y);
-        if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-            std::fprintf(stderr, "sdl: no full screen: %s\n", SDL_GetError());
+        SetFullScreen(true);
+    }
+
+    // SDL takes the window into full screen or out of it; a mapped X window
+    // asks its window manager for that (see DesktopWord::Asked).
+    void SetFullScreen(bool full)
+    {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (x11_ && XWindowMapped(window_))
+            word_.Sent(full, SDL_GetTicks());
+#endif
+        if (SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+            std::fprintf(stderr, "sdl: no %s: %s\n", full ? "full screen" : "window", SDL_GetError());
     }
 
     // Puts the client area at x, y. SDL moves a window by its client area,
@@ -1255,11 +1279,12 @@ private:
     }
 
     // An event of the X server, as SDL passes it on: a change of the
-    // window's state is looked at by the next Poll. A change of its place,
-    // or of the monitors (told on the program's own connection, as SDL
-    // passes RandR's events to nobody), matters to a full-screen window;
-    // the window manager has a moment to fit the window first (see
-    // KeepCovering).
+    // window's state is looked at by the next Poll; a request for its
+    // full-screen state is heard as the window manager gets it. A change
+    // of its place, or of the monitors (told on the program's own
+    // connection, as SDL passes RandR's events to nobody), matters to a
+    // full-screen window; the window manager has a moment to fit the
+    // window first (see KeepCovering).
     void HearMonitors()
     {
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -1283,6 +1308,16 @@ private:
         case XNews::Place:
             word_.PlaceChanged(SDL_GetTicks());
             break;
+        case XNews::Asked: {
+            // The desktop's word as it is spoken (see DesktopWord::Asked).
+            if (unmanaged_)
+                break;
+            const XStateRequest request = XStateRequestOf(msg.msg.x11.event);
+            if (const std::optional<bool> word =
+                    word_.Asked(request.full, request.byPager, !minimised_, SDL_GetTicks()))
+                Tell(*word);
+            break;
+        }
         case XNews::Nothing:
             break;
         }
@@ -1582,9 +1617,23 @@ private:
                     TellKeys(heldKeys_.FocusGained([sdlHolds](int scancode) { return sdlHolds[scancode] != 0; }));
                 }
                 return true;
-            case SDL_WINDOWEVENT_MINIMIZED: e.kind = WindowEvent::Minimized; return true;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                // SDL takes a full-screen window out of the state as it is
+                // minimised (by a request where it is still mapped), and
+                // asks for it again as it comes back.
+                minimised_ = true;
+                minimisedFull_ = Live() && x11_ && FullScreen();
+                if (minimisedFull_)
+                    word_.Sent(false, SDL_GetTicks());
+                e.kind = WindowEvent::Minimized;
+                return true;
             case SDL_WINDOWEVENT_MAXIMIZED: e.kind = WindowEvent::Maximized; return true;
-            case SDL_WINDOWEVENT_RESTORED: e.kind = WindowEvent::Restored; return true;
+            case SDL_WINDOWEVENT_RESTORED:
+                minimised_ = false;
+                if (std::exchange(minimisedFull_, false) && Live())
+                    word_.Sent(true, SDL_GetTicks());
+                e.kind = WindowEvent::Restored;
+                return true;
             case SDL_WINDOWEVENT_ENTER: e.kind = WindowEvent::MouseEnter; return true;
             case SDL_WINDOWEVENT_LEAVE: e.kind = WindowEvent::MouseLeave; return true;
             case SDL_WINDOWEVENT_MOVED: {
@@ -1743,6 +1792,11 @@ private:
     bool xMonitors_ = false;
     XWatched xWatched_;
 #endif
+    // The window was minimised, as SDL's events tell it in the order of
+    // the X server's (requests heard are in that order too); it was full
+    // screen then, and SDL asks for the state again as it comes back.
+    bool minimised_ = false;
+    bool minimisedFull_ = false;
     // SDL takes the server's events (TakingEvents), which a failed
     // connection leaves for.
     bool taking_ = false;

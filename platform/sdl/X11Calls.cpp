@@ -379,7 +379,19 @@ XWatched XWatch(Display* display)
     const auto atom = xlib.Find<Atom(Display*, const char*, Bool)>("XInternAtom");
     if (!display || !atom)
         return {};
-    return { atom(display, "_NET_WM_STATE", False), atom(display, "WM_STATE", False) };
+    return { atom(display, "_NET_WM_STATE", False), atom(display, "WM_STATE", False),
+             atom(display, "_NET_WM_STATE_FULLSCREEN", False) };
+}
+
+void XHearRequests(Display* display)
+{
+    const LoadedLibrary xlib(kXlib);
+    const auto attributes = xlib.Find<Status(Display*, Window, XWindowAttributes*)>("XGetWindowAttributes");
+    const auto select = xlib.Find<int(Display*, Window, long)>("XSelectInput");
+    XWindowAttributes root {};
+    if (display && attributes && select && attributes(display, DefaultRootWindow(display), &root) &&
+        !(root.your_event_mask & SubstructureNotifyMask))
+        select(display, DefaultRootWindow(display), root.your_event_mask | SubstructureNotifyMask);
 }
 
 XNews XNewsOf(const XWatched& watched, const XEvent& event, unsigned long window)
@@ -396,9 +408,30 @@ XNews XNewsOf(const XWatched& watched, const XEvent& event, unsigned long window
         return event.xunmap.window == window ? XNews::State : XNews::Nothing;
     case ConfigureNotify:
         return event.xconfigure.window == window ? XNews::Place : XNews::Nothing;
+    case ClientMessage: {
+        // _NET_WM_STATE's request: the action (0 takes the states away, 1
+        // adds them, 2 toggles them), one or two states, and the source.
+        const XClientMessageEvent& ask = event.xclient;
+        return ask.window == window && ask.message_type == watched.netWmState && ask.format == 32 &&
+                       watched.fullScreen &&
+                       (ask.data.l[1] == long(watched.fullScreen) || ask.data.l[2] == long(watched.fullScreen)) &&
+                       ask.data.l[0] >= 0 && ask.data.l[0] <= 2
+                   ? XNews::Asked
+                   : XNews::Nothing;
+    }
     default:
         return XNews::Nothing;
     }
+}
+
+XStateRequest XStateRequestOf(const XEvent& event)
+{
+    const long action = event.xclient.data.l[0];
+    XStateRequest request;
+    if (action != 2)
+        request.full = action == 1;
+    request.byPager = event.xclient.data.l[3] == 2;
+    return request;
 }
 
 XKeyNews XKeyNewsOf(const XEvent& event)

@@ -82,17 +82,33 @@ struct XWindowState {
 XWindowState XStateOf(SDL_Window* window);
 
 // What the program listens for among SDL's connection's events: the atoms
-// of the properties that hold a window's state.
+// of the properties that hold a window's state, and of the full-screen
+// state.
 struct XWatched {
     unsigned long netWmState = 0;
     unsigned long wmState = 0;
+    unsigned long fullScreen = 0;
 };
 XWatched XWatch(Display* display);
+// Has the connection hear the requests sent to the window manager through
+// the root window (as pagers and the program send them), in the order the
+// window manager takes them; asked again for each window SDL makes, as SDL
+// sets what it hears on the root anew.
+void XHearRequests(Display* display);
 // What an event of SDL's connection tells of the X window `window`: a
 // change of its state (its list of states or WM_STATE; mapped or
-// unmapped), or of its place or size.
-enum class XNews { Nothing, State, Place };
+// unmapped), or of its place or size; or a request to the window manager
+// for its full-screen state (see XStateRequestOf).
+enum class XNews { Nothing, State, Place, Asked };
 XNews XNewsOf(const XWatched& watched, const XEvent& event, unsigned long window);
+// Such a request: the state it asks for (empty for a toggle), and whether
+// it says it was sent by a pager or another tool acting for the player,
+// as the program's requests never are.
+struct XStateRequest {
+    std::optional<bool> full;
+    bool byPager = false;
+};
+XStateRequest XStateRequestOf(const XEvent& event);
 // What an event of SDL's connection tells of the keyboard: a key pressed
 // or let go, by its keycode, or, as a window got the focus, the keys held
 // (KeymapNotify), by keycode.

@@ -655,6 +655,27 @@ TEST_F(AppWindow, ASwitchKeepsTheCloseQueuedBeforeItAndAHeldAltEnterSwitchesOnce
     EXPECT_EQ(backend->windows.opens, opens + 1);
 }
 
+// The new window's focus holds, whatever the window it replaced last told
+// of its own: made without the focus, then given it, and replaced before
+// the game took that in (a switch at once after another: the desktop's word
+// on full screen, then its word back), the game has the focus, and a click
+// on a button counts.
+TEST_F(AppWindow, ASwitchRightAfterAnotherHasTheFocusTheNewWindowHas)
+{
+    InitApp();
+    app->loopRunning = true;
+    app->SwitchScreenMode(false);
+    Step(5);
+    ASSERT_TRUE(app->widgetManager->mAppHasFocus);
+    // A window is made hidden, without the focus; shown, it is activated.
+    app->SwitchScreenMode(true);
+    EXPECT_FALSE(app->widgetManager->mAppHasFocus);
+    Send(WM_ACTIVATEAPP, 1);
+    app->SwitchScreenMode(false);
+    Step(5);
+    EXPECT_TRUE(app->widgetManager->mAppHasFocus);
+}
+
 // A work area lower than the framed window (a 1024 x 620 screen): the
 // window's title bar stays on it, 4 pixels from its top, on the first launch
 // and wherever the player leaves it, and a round trip through full screen

@@ -25,6 +25,11 @@ using platform::Opening;
 //                     tells of it); `desk F framed`: in the state but not
 //                     covering; `desk hidden`: minimised; `by N`: under the
 //                     window manager N (1 otherwise)
+//   sent F | sent W   the window sent the window manager a request
+//   asked F | W | T   a request (add, take away, toggle) was heard, in the
+//                     order the window manager takes them; `asked W
+//                     hidden`: while the window is minimised; `asked W
+//                     pager`: saying it is a pager's
 //   at T              T ms from the start: the looks that are due look (a
 //                     window made anew there is taken down: the script
 //                     opens the new one)
@@ -76,6 +81,12 @@ std::string Played(const std::string& script)
             }
             word.StateChanged(now);
             word.PlaceChanged(now);
+        } else if (verb == "sent") {
+            word.Sent(what == "F", now);
+        } else if (verb == "asked") {
+            in >> more;
+            tell(word.Asked(what == "T" ? std::nullopt : std::optional(what == "F"), more == "pager",
+                            more != "hidden", now));
         } else if (verb == "at") {
             now = uint32_t(std::stoul(what));
             if (word.WordDue(now))
@@ -116,8 +127,8 @@ struct Sequence {
 
 // A windowed window that its window manager kept as asked, at 1 s.
 const std::string kWindowed = "open W; show; desk W; at 100; at 1000; ";
-// A full-screen one, likewise.
-const std::string kFull = "open F; show; desk F; at 100; at 1000; ";
+// A full-screen one, likewise (SDL asks for the state as it shows it).
+const std::string kFull = "open F; show; asked F; desk F; at 100; at 1000; ";
 
 const Sequence kSequences[] = {
     // The player's switch into full screen, and the window manager's
@@ -172,6 +183,38 @@ const Sequence kSequences[] = {
     // it so): asked again, made anew once, then left as it is.
     { "KeptFramed", "open F; show; desk F framed; at 100; at 1000; at 2000; open F; show; at 3100; at 4100; at 5100",
       "asked again, remade, asked again" },
+    // A pager's remove heard after its add was told and before the window,
+    // following the add, asked the window manager for the state the
+    // desktop had then: the window manager takes the remove first and the
+    // window's request last, which undoes it; the remove is told as it is
+    // heard, and the window heard asking is no word.
+    { "RemoveHeardBeforeTheFollowsRequest",
+      kWindowed + "asked F; desk F; at 1100; open F; sent F; asked W; asked F; desk W; desk F; at 1200; open W; "
+                  "sent W; asked W; desk W; at 1300; at 2500; at 3500",
+      "F, W" },
+    // The same remove heard after the window's request: told once, as it
+    // is heard, not again as the look sees it carried out.
+    { "RemoveHeardAfterTheFollowsRequest",
+      kWindowed + "asked F; desk F; at 1100; open F; sent F; asked F; asked W; desk W; at 1200; open W; sent W; "
+                  "asked W; at 2500; at 3500",
+      "F, W" },
+    // The window's own requests are no word, those taking the state off as
+    // the window manager is asked again (or as SDL minimises the window)
+    // among them; one not heard within a second, or passed over by a later
+    // one, was not sent, and a request like it is another's.
+    { "TheWindowsOwnRequests", kFull + "sent W; sent F; asked W; asked F; at 1500; sent F; at 4600; asked W", "W" },
+    { "AnOwnRequestPassedOver", kFull + "sent W; sent F; asked F; asked W", "W" },
+    // A pager's request is never the window's own, though the window's
+    // request like it was not heard yet (SDL minimised it unmapped, without
+    // a request, then asked again as it came back).
+    { "APagersRequestBeforeTheWindowsOwn", kFull + "desk hidden; sent W; desk F; sent F; asked W pager; asked F",
+      "W" },
+    // A toggle asks for the other state; a window not shown says nothing;
+    // a request for the state the desktop is to have is no word.
+    { "AToggleAndAMinimisedWindow", kFull + "asked W hidden; asked F; asked T; at 1100; open W; asked T", "W, F" },
+    // A request the window manager refuses: after its second, the look
+    // tells the state the desktop kept.
+    { "ARefusedRequest", kWindowed + "asked F; open F; sent F; asked F; at 1100; at 2200; at 3300", "F, W" },
     // Fitted before, then no longer covering in the state (the monitor
     // changed): asked again with a size between, and left.
     { "MonitorChanged", kFull + "desk F framed; at 1300; at 2300; at 3300", "asked again resized" },

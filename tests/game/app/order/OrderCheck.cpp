@@ -340,11 +340,12 @@ public:
 
     // The game's window; while the game is between windows (its own
     // switch makes its window anew), the next, once it is shown: the one the
-    // player and the desktop see.
+    // player and the desktop see. A game slowed by a busy machine may take
+    // a few seconds to show it.
     Seen Current()
     {
         Seen seen = Look();
-        for (const double end = NowMs() + 1000;
+        for (const double end = NowMs() + 3000;
              ((!seen.viewable && !seen.iconic) || seen.id == replaced_) && NowMs() < end; seen = Look())
             usleep(2000);
         replaced_ = 0;
