@@ -191,6 +191,7 @@ public:
             closed_ = true;
             Destroy();
         }
+        sized_ = fullscreen ? std::nullopt : std::optional<SDL_Point>({ width, height });
         if (window_)
             return Reopen(title, x, y, width, height, fullscreen, visible);
         // Made hidden: the renderer comes first, then the window is shown, so
@@ -305,9 +306,13 @@ public:
             Open(title, x, y, width, height, false, false);
             return;
         }
+        sized_ = SDL_Point { width, height };
         SDL_SetWindowSize(window_, width, height);
         Place(x, y);
+        // SDL tells no move to the place it asked for: the place reached is
+        // read from the server and told (see MovedUnsaid).
         origin_.reset();
+        untold_ = true;
     }
 
     void Raise() override
@@ -671,16 +676,20 @@ private:
     // point for every place (weston 10), so SDL hears of no move.
     bool MovedUnsaid(WindowEvent& e)
     {
-        if (!x11_ || !Live() || !shown_ || !origin_ || FullScreen())
+        if (!x11_ || !Live() || !shown_ || !(origin_ || untold_) || FullScreen())
             return false;
         const Uint32 now = SDL_GetTicks();
         if (now - lastAsked_ < 250)
             return false;
         lastAsked_ = now;
-        const SDL_Point was = *origin_;
+        const std::optional<SDL_Point> was = origin_;
         const SDL_Point at = Moved();
-        if ((at.x == was.x && at.y == was.y && !untold_) || !AtItsPlace())
+        if (was && at.x == was->x && at.y == was->y && !untold_)
             return false;
+        if (!AtItsPlace()) {
+            untold_ = true;
+            return false;
+        }
         untold_ = false;
         e = WindowEvent();
         e.kind = WindowEvent::Moved;
@@ -688,12 +697,37 @@ private:
         return true;
     }
 
-    // Whether a move of the window is one of its place: not of a window the
-    // desktop put in full screen and the program has yet to follow (the
-    // window manager moved it over its monitor), nor of one the desktop
-    // does not show.
+    // A window has the size the program gives it: one the window manager
+    // resized (fluxbox makes a window the player moves without saying its
+    // size, or restores from minimised, its title bar's height taller) is
+    // asked back to it, once for each size it is given. Not a window the
+    // desktop has full screen, nor a maximised one.
+    void KeepSize()
+    {
+        if (!Live() || !x11_ || !sized_ || (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)))
+            return;
+        int width = 0, height = 0;
+        SDL_GetWindowSize(window_, &width, &height);
+        if (width == sized_->x && height == sized_->y)
+            return;
+#if defined(SDL_VIDEO_DRIVER_X11)
+        const XWindowState seen = XStateOf(window_);
+        if (!seen.shown || seen.fullScreen)
+            return;
+#endif
+        SDL_SetWindowSize(window_, sized_->x, sized_->y);
+    }
+
+    // Whether a move of the window is one of its place: not of a window on
+    // its way to a place the program asked for (see PlacedAsAsked), nor of
+    // a window the desktop put in full screen and the program has yet to
+    // follow (the window manager moved it over its monitor), nor of one the
+    // desktop does not show. A move not told so is told once the window
+    // stands at its place.
     bool AtItsPlace() const
     {
+        if (placed_)
+            return false;
 #if defined(SDL_VIDEO_DRIVER_X11)
         if (x11_ && !FullScreen()) {
             const XWindowState seen = XStateOf(window_);
@@ -818,6 +852,10 @@ private:
     // (i3) is asked for the client area's place.
     void Place(int x, int y)
     {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (x11_)
+            LearnManager();
+#endif
         const FrameExtents frame = movesClient_ ? FrameExtents {} : Frame();
         int top = 0, left = 0, bottom = 0, right = 0;
         SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
@@ -825,6 +863,21 @@ private:
         if (x11_ && shown_)
             placed_ = Placed { { x, y }, SDL_GetTicks() };
     }
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // What was learnt of how a window manager frames and moves a window
+    // holds for that window manager only: one that replaced it is asked
+    // anew.
+    void LearnManager()
+    {
+        const unsigned long check = XFullScreenManager(window_).check;
+        if (placedBy_ && *placedBy_ != check) {
+            movesClient_ = false;
+            asked_ = false;
+        }
+        placedBy_ = check;
+    }
+#endif
 
     // The window manager moved the window as Place asked (the client area
     // at the place), or took the frame's corner it was asked for as the
@@ -1647,8 +1700,10 @@ private:
                 untold_ = !AtItsPlace();
                 return !untold_;
             }
-            case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
+                KeepSize();
+                [[fallthrough]];
+            case SDL_WINDOWEVENT_EXPOSED:
                 // Uncovered, or resized by the desktop: the last frame is
                 // shown again, whether or not the game draws (it does not
                 // while it waits for the focus).
@@ -1823,6 +1878,9 @@ private:
     };
     std::optional<Placed> placed_;
     bool movesClient_ = false;
+    // The window manager that movesClient_ and the frame were learnt of,
+    // by its check window (0 for none).
+    std::optional<unsigned long> placedBy_;
     // A move was not told, the window not standing at its place then (see
     // AtItsPlace).
     bool untold_ = false;
@@ -1831,6 +1889,8 @@ private:
     Uint32 lastAsked_ = 0;
     // The window was shown since it was made.
     bool shown_ = false;
+    // The client area's size the program gave a framed window (see KeepSize).
+    std::optional<SDL_Point> sized_;
     // The window passes the window manager by (see PrepareFullScreen).
     bool unmanaged_ = false;
     // The focus as the program last heard of it: SDL's window flags tell

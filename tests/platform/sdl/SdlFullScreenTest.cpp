@@ -66,16 +66,8 @@ struct Seen {
     }
 };
 
-// The program's X window; 0 without one.
-Window GameWindow()
-{
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    auto* window = static_cast<SDL_Window*>(platform::CurrentBackend().GetWindows().NativeWindow());
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return 0;
-    return info.info.x11.window;
-}
+using sdltest::AskManager;
+using sdltest::GameWindow;
 
 using sdltest::Holds;
 using sdltest::Items;
@@ -163,20 +155,6 @@ bool ShownAs(Display* x, bool full)
     const std::optional<Seen> seen = SeenOf(x);
     return seen && seen->viewable && seen->managed && !seen->full && seen->width < 320 && seen->x > 100 &&
            seen->y > 80;
-}
-
-// A request of another client (a pager, a task bar) to the window manager
-// on the window `id`: the message `name` with its items.
-void AskManager(Display* x, Window id, const char* name, std::initializer_list<long> items)
-{
-    XEvent ask {};
-    ask.xclient.type = ClientMessage;
-    ask.xclient.window = id;
-    ask.xclient.message_type = XInternAtom(x, name, False);
-    ask.xclient.format = 32;
-    std::copy(items.begin(), items.end(), ask.xclient.data.l);
-    XSendEvent(x, DefaultRootWindow(x), False, SubstructureNotifyMask | SubstructureRedirectMask, &ask);
-    XSync(x, False);
 }
 
 // A pager's request: the window into the full-screen state or out of it

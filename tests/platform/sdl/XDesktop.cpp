@@ -1,10 +1,13 @@
 #include "tests/platform/sdl/XDesktop.h"
 
 #include "platform/Backend.h"
+#include "platform/WindowSystem.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/win32/Messages.h"
 #include "platform/win32/Window.h"
 
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
@@ -51,6 +54,28 @@ std::vector<unsigned long> Items(::Display* x, unsigned long window, const char*
 bool Holds(const std::vector<unsigned long>& items, unsigned long item)
 {
     return std::find(items.begin(), items.end(), item) != items.end();
+}
+
+unsigned long GameWindow()
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    auto* window = static_cast<SDL_Window*>(platform::CurrentBackend().GetWindows().NativeWindow());
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return 0;
+    return info.info.x11.window;
+}
+
+void AskManager(::Display* x, unsigned long window, const char* name, std::initializer_list<long> items)
+{
+    XEvent ask {};
+    ask.xclient.type = ClientMessage;
+    ask.xclient.window = window;
+    ask.xclient.message_type = XInternAtom(x, name, False);
+    ask.xclient.format = 32;
+    std::copy(items.begin(), items.end(), ask.xclient.data.l);
+    XSendEvent(x, DefaultRootWindow(x), False, SubstructureNotifyMask | SubstructureRedirectMask, &ask);
+    XSync(x, False);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -60,6 +61,11 @@ bool WindowHasProperty(_XDisplay* x, unsigned long window, const char* name);
 std::vector<unsigned long> Items(_XDisplay* x, unsigned long window, const char* name);
 // Whether `items` holds `item`.
 bool Holds(const std::vector<unsigned long>& items, unsigned long item);
+// The X window of the SDL backend's open window; 0 without one.
+unsigned long GameWindow();
+// A request of another client (a pager, a task bar) to the window manager
+// on the X window `window`: the message `name` with its items.
+void AskManager(_XDisplay* x, unsigned long window, const char* name, std::initializer_list<long> items);
 
 // A test on such a desktop: skipped where openbox is missing, failed where
 // the desktop does not start. `x` is a connection of the test's own to it.
