@@ -6,6 +6,7 @@
 #include "platform/sdl/KeptFrames.h"
 #include "platform/sdl/SdlPresenter.h"
 #include "platform/sdl/Sockets.h"
+#include "platform/sdl/WindowPlace.h"
 #include "platform/sdl/WaylandCalls.h"
 #include "platform/sdl/X11Calls.h"
 #include "platform/win32/DebugOutput.h"
@@ -218,10 +219,7 @@ public:
             return false;
         }
         origin_.reset();
-        untold_ = false;
-        placed_.reset();
-        madeAt_ = SDL_Point { x, y };
-        madeTicks_ = SDL_GetTicks();
+        place_.Made(WindowPlace::Point { x, y }, SDL_GetTicks());
         connection_ = ConnectionSocket(window_);
         waylandDisplay_ = WaylandDisplayOf(window_);
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -243,7 +241,6 @@ public:
         unmanaged_ = false;
         minimised_ = minimisedFull_ = false;
         word_.Made();
-        unsettled_.reset();
 #if defined(SDL_VIDEO_DRIVER_X11)
         if (x11_ && fullscreen)
             PrepareFullScreen();
@@ -312,7 +309,7 @@ public:
         // SDL tells no move to the place it asked for: the place reached is
         // read from the server and told (see MovedUnsaid).
         origin_.reset();
-        untold_ = true;
+        place_.Moving();
     }
 
     void Raise() override
@@ -380,18 +377,15 @@ public:
 
     FrameExtents Frame() override
     {
-        if (const std::optional<FrameExtents> told = ToldFrame()) {
-            frame_ = *told;
-            asked_ = true;
-        }
+        if (const std::optional<FrameExtents> told = ToldFrame())
+            place_.Learn(*told);
 #if defined(SDL_VIDEO_DRIVER_X11)
-        if (!asked_ && Start() && x11_) {
+        if (!place_.FrameKnown() && Start() && x11_) {
             const std::optional<FrameExtents> answered = AskFrameExtents(manager_);
-            frame_ = answered ? *answered : KeptFrame(KeptFramesPath(), manager_).value_or(frame_);
+            place_.Learn(answered ? *answered : KeptFrame(KeptFramesPath(), manager_).value_or(place_.Frame()));
         }
 #endif
-        asked_ = true;
-        return frame_;
+        return place_.Frame();
     }
 
     void WindowSize(int& width, int& height) override
@@ -619,7 +613,7 @@ private:
             !(top || left || bottom || right))
             return {};
         const FrameExtents told { left, top, right, bottom };
-        if (told == unsettled_)
+        if (place_.IsUnsettled(told))
             return {};
         return told;
     }
@@ -638,34 +632,30 @@ private:
         return at;
     }
 
-    // The window manager moved the window: its place is read again. Where
-    // the window manager does not say what frame it gave (weston 10), the
-    // frame's left and top are where it put the client area of a new window
-    // from where the window was made (within the first two seconds, the
-    // time it takes to place it), and its other sides are as wide as its
-    // left.
+    // The window manager moved the window: its place is read again, and
+    // what it tells of the window manager (see WindowPlace): where a move
+    // the program asked for was taken, and the frame of a new window under
+    // a window manager that does not say what frame it gave (weston 10).
     SDL_Point Moved()
     {
         origin_ = ServerOrigin();
-        PlacedAsAsked();
-        if (madeAt_ && SDL_GetTicks() - madeTicks_ > 2000)
-            madeAt_.reset();
-        if (madeAt_ && !ToldFrame() && !FullScreen()) {
-            const int left = origin_->x - madeAt_->x, top = origin_->y - madeAt_->y;
-            if (left >= 0 && top >= 0 && left <= kMostFrame && top <= kMostFrame && (left || top)) {
-                frame_ = { left, top, left, left };
-                madeAt_.reset();
-                KeepFrame(KeptFramesPath(), manager_, frame_);
-            }
-        }
+        const Uint32 now = SDL_GetTicks();
+        const WindowPlace::Point at { origin_->x, origin_->y };
+        if (place_.Placing())
+            Frame();
+        if (const std::optional<WindowPlace::Point> again = place_.Seen(at, now))
+            Place(again->x, again->y);
+        const bool framed = !ToldFrame() && !FullScreen();
+        if (const std::optional<FrameExtents> learnt = place_.LearnFromMaking(framed ? std::optional(at) : std::nullopt, now))
+            KeepFrame(KeptFramesPath(), manager_, *learnt);
 #if defined(SDL_VIDEO_DRIVER_X11)
         // A window that was not made framed (one the desktop took out of
         // full screen) under a window manager that tells no frame (i3): its
         // frame is the one the window tree shows around it.
-        if (x11_ && !madeAt_ && !FullScreen() && Frame() == FrameExtents {})
+        if (x11_ && !place_.Making() && !FullScreen() && Frame() == FrameExtents {})
             if (const std::optional<FrameExtents> around = XFrameAround(window_)) {
-                frame_ = *around;
-                KeepFrame(KeptFramesPath(), manager_, frame_);
+                place_.Learn(*around);
+                KeepFrame(KeptFramesPath(), manager_, *around);
             }
 #endif
         return *origin_;
@@ -673,61 +663,61 @@ private:
 
     // A move of the X window that SDL did not tell, found by asking the X
     // server a few times a second: a window manager may tell SDL the same
-    // point for every place (weston 10), so SDL hears of no move.
+    // point for every place (weston 10), so SDL hears of no move. The
+    // window's size is looked at as often (see KeepSize).
     bool MovedUnsaid(WindowEvent& e)
     {
-        if (!x11_ || !Live() || !shown_ || !(origin_ || untold_) || FullScreen())
+        if (!x11_ || !Live() || !shown_ || FullScreen())
             return false;
         const Uint32 now = SDL_GetTicks();
         if (now - lastAsked_ < 250)
             return false;
         lastAsked_ = now;
+        KeepSize();
+        if (!origin_ && !place_.Untold())
+            return false;
         const std::optional<SDL_Point> was = origin_;
         const SDL_Point at = Moved();
-        if (was && at.x == was->x && at.y == was->y && !untold_)
+        if (!place_.Tell(!was || at.x != was->x || at.y != was->y, AtItsPlace()))
             return false;
-        if (!AtItsPlace()) {
-            untold_ = true;
-            return false;
-        }
-        untold_ = false;
         e = WindowEvent();
         e.kind = WindowEvent::Moved;
         e.x = at.x, e.y = at.y;
         return true;
     }
 
-    // A window has the size the program gives it: one the window manager
-    // resized (fluxbox makes a window the player moves without saying its
-    // size, or restores from minimised, its title bar's height taller) is
-    // asked back to it, once for each size it is given. Not a window the
+    // A window has the size the program gives it, as the X server shows
+    // it: one the window manager resized is asked back to it, once for each
+    // size it is given (fluxbox makes a window the player moves without
+    // saying its size, or restores from minimised, its title bar's height
+    // taller; a window the program resized while minimised comes back at
+    // its old size, SDL taking it for the new one). Not a window the
     // desktop has full screen, nor a maximised one.
     void KeepSize()
     {
+#if defined(SDL_VIDEO_DRIVER_X11)
         if (!Live() || !x11_ || !sized_ || (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)))
             return;
-        int width = 0, height = 0;
-        SDL_GetWindowSize(window_, &width, &height);
-        if (width == sized_->x && height == sized_->y)
+        const std::optional<DesktopRect> shown = XShownArea(window_);
+        if (!shown || (shown->width == sized_->x && shown->height == sized_->y)) {
+            resizedFrom_.reset();
             return;
-#if defined(SDL_VIDEO_DRIVER_X11)
+        }
+        const SDL_Point size { shown->width, shown->height };
         const XWindowState seen = XStateOf(window_);
-        if (!seen.shown || seen.fullScreen)
+        if (!seen.shown || seen.fullScreen || (resizedFrom_ && resizedFrom_->x == size.x && resizedFrom_->y == size.y))
             return;
+        resizedFrom_ = size;
+        XResizeTo(window_, sized_->x, sized_->y);
 #endif
-        SDL_SetWindowSize(window_, sized_->x, sized_->y);
     }
 
-    // Whether a move of the window is one of its place: not of a window on
-    // its way to a place the program asked for (see PlacedAsAsked), nor of
-    // a window the desktop put in full screen and the program has yet to
-    // follow (the window manager moved it over its monitor), nor of one the
-    // desktop does not show. A move not told so is told once the window
-    // stands at its place.
+    // Whether a move of the window is one of its place: not of a window the
+    // desktop put in full screen and the program has yet to follow (the
+    // window manager moved it over its monitor), nor of one the desktop
+    // does not show (see WindowPlace::Tell).
     bool AtItsPlace() const
     {
-        if (placed_)
-            return false;
 #if defined(SDL_VIDEO_DRIVER_X11)
         if (x11_ && !FullScreen()) {
             const XWindowState seen = XStateOf(window_);
@@ -742,7 +732,7 @@ private:
     {
         closed_ = false;
         origin_.reset();
-        untold_ = false;
+        place_.Reopened();
         SDL_SetWindowTitle(window_, title.c_str());
         const Uint32 flags = SDL_GetWindowFlags(window_);
         const bool wasFullscreen = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -767,7 +757,7 @@ private:
                 // and sized by the frame it had before.
                 int top = 0, left = 0, bottom = 0, right = 0;
                 if (x11_ && SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0)
-                    unsettled_ = FrameExtents { left, top, right, bottom };
+                    place_.Unsettled(FrameExtents { left, top, right, bottom });
             }
             if (flags & SDL_WINDOW_MAXIMIZED)
                 SDL_RestoreWindow(window_);
@@ -853,53 +843,19 @@ private:
     void Place(int x, int y)
     {
 #if defined(SDL_VIDEO_DRIVER_X11)
+        // What was learnt of another window manager holds no longer.
         if (x11_)
-            LearnManager();
+            place_.ManagerIs(XFullScreenManager(window_).check);
 #endif
-        const FrameExtents frame = movesClient_ ? FrameExtents {} : Frame();
+        Frame();
         int top = 0, left = 0, bottom = 0, right = 0;
         SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
-        SDL_SetWindowPosition(window_, x - frame.left + left, y - frame.top + top);
+        const WindowPlace::Point at = place_.Request({ x, y }, { left, top, right, bottom });
+        SDL_SetWindowPosition(window_, at.x, at.y);
         if (x11_ && shown_)
-            placed_ = Placed { { x, y }, SDL_GetTicks() };
+            place_.Asked({ x, y }, SDL_GetTicks());
     }
 
-#if defined(SDL_VIDEO_DRIVER_X11)
-    // What was learnt of how a window manager frames and moves a window
-    // holds for that window manager only: one that replaced it is asked
-    // anew.
-    void LearnManager()
-    {
-        const unsigned long check = XFullScreenManager(window_).check;
-        if (placedBy_ && *placedBy_ != check) {
-            movesClient_ = false;
-            asked_ = false;
-        }
-        placedBy_ = check;
-    }
-#endif
-
-    // The window manager moved the window as Place asked (the client area
-    // at the place), or took the frame's corner it was asked for as the
-    // client area's: it then moves every window so, and the window is
-    // asked again. Anything else moving the window first (the window
-    // manager keeping it on the screen, the player) is its own.
-    void PlacedAsAsked()
-    {
-        if (!placed_ || !origin_)
-            return;
-        const Placed asked = *placed_;
-        const FrameExtents frame = Frame();
-        const bool asClient = origin_->x == asked.at.x - frame.left && origin_->y == asked.at.y - frame.top &&
-                              (frame.left || frame.top) && !movesClient_;
-        if (asClient || (origin_->x == asked.at.x && origin_->y == asked.at.y) ||
-            SDL_GetTicks() - asked.when > kLookEvery)
-            placed_.reset();
-        if (asClient) {
-            movesClient_ = true;
-            Place(asked.at.x, asked.at.y);
-        }
-    }
 
     // Every display's bounds and usable bounds (the primary first): on X,
     // the monitors as the server has them now, once a window tells SDL's
@@ -1322,9 +1278,9 @@ private:
     {
         int top = 0, left = 0, bottom = 0, right = 0;
         if (!full && SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 && (left || top) &&
-            left <= kMostFrame && top <= kMostFrame) {
+            left <= WindowPlace::kMostFrame && top <= WindowPlace::kMostFrame) {
             Frame();
-            frame_.left = left, frame_.top = top;
+            place_.LearnCorner(left, top);
         }
         WindowEvent told;
         told.kind = full ? WindowEvent::EnteredFullScreen : WindowEvent::LeftFullScreen;
@@ -1697,8 +1653,7 @@ private:
                     return false;
                 const SDL_Point at = Moved();
                 e.x = at.x, e.y = at.y;
-                untold_ = !AtItsPlace();
-                return !untold_;
+                return place_.Tell(true, AtItsPlace());
             }
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 KeepSize();
@@ -1867,30 +1822,17 @@ private:
     // The client area's place, as ServerOrigin last read it; read again
     // after a move.
     std::optional<SDL_Point> origin_;
-    // Where the window was made, until its frame is read from it.
-    std::optional<SDL_Point> madeAt_;
-    // The client area's place Place last asked for of a shown window, until
-    // the window is seen moved (see PlacedAsAsked); the window manager
-    // moves a window by its client area.
-    struct Placed {
-        SDL_Point at;
-        Uint32 when;
-    };
-    std::optional<Placed> placed_;
-    bool movesClient_ = false;
-    // The window manager that movesClient_ and the frame were learnt of,
-    // by its check window (0 for none).
-    std::optional<unsigned long> placedBy_;
-    // A move was not told, the window not standing at its place then (see
-    // AtItsPlace).
-    bool untold_ = false;
-    Uint32 madeTicks_ = 0;
+    // The window's place and frame.
+    WindowPlace place_;
     // When MovedUnsaid last asked the X server.
     Uint32 lastAsked_ = 0;
     // The window was shown since it was made.
     bool shown_ = false;
-    // The client area's size the program gave a framed window (see KeepSize).
+    // The client area's size the program gave a framed window, and the
+    // size the window manager gave it that it was last asked back from
+    // (see KeepSize).
     std::optional<SDL_Point> sized_;
+    std::optional<SDL_Point> resizedFrom_;
     // The window passes the window manager by (see PrepareFullScreen).
     bool unmanaged_ = false;
     // The focus as the program last heard of it: SDL's window flags tell
@@ -1905,15 +1847,6 @@ private:
     HeldKeys heldKeys_;
     std::vector<uint32_t> icon_;
     int iconWidth_ = 0, iconHeight_ = 0;
-    // A frame wider than this is no frame but a window manager that placed
-    // the window elsewhere.
-    static constexpr int kMostFrame = 64;
-    // The frame the window manager gave the last framed window, or said it
-    // would give one; asked once. The frame told as the open window left
-    // the full screen the desktop took off, not its own (see Reopen).
-    FrameExtents frame_;
-    std::optional<FrameExtents> unsettled_;
-    bool asked_ = false;
     // The X window manager's name, as the frame was asked.
     std::string manager_;
     // Where the last window stood.

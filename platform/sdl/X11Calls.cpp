@@ -293,6 +293,20 @@ void XPutWindow(SDL_Window* window, const DesktopRect& area)
     }
 }
 
+void XResizeTo(SDL_Window* window, int width, int height)
+{
+    const std::optional<XWindowRef> x = XOf(window);
+    if (!x || width <= 0 || height <= 0)
+        return;
+    const LoadedLibrary xlib(kXlib);
+    const auto resize = xlib.Find<int(Display*, Window, unsigned, unsigned)>("XResizeWindow");
+    const auto flush = xlib.Find<int(Display*)>("XFlush");
+    if (resize && flush) {
+        resize(x->display, x->window, unsigned(width), unsigned(height));
+        flush(x->display);
+    }
+}
+
 Display* XDisplayOf(SDL_Window* window)
 {
     const std::optional<XWindowRef> x = XOf(window);

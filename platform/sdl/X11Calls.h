@@ -51,6 +51,9 @@ std::optional<DesktopRect> XShownArea(SDL_Window* window);
 // Puts the window at `area` over the window manager's head: for a window
 // that no window manager keeps (it passes them by, or none runs).
 void XPutWindow(SDL_Window* window, const DesktopRect& area);
+// Asks for the window's client area to be `width` x `height` where it
+// stands, whatever size SDL takes it for.
+void XResizeTo(SDL_Window* window, int width, int height);
 
 // The monitors as the X server has them now, the primary first, each with
 // its share of the desktop's work area (empty for a monitor that lies

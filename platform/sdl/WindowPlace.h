@@ -1,0 +1,118 @@
+#pragma once
+// Where the program's framed X window stands, and the frame its window
+// manager gives it, fed by what the window system does and sees; nothing
+// here calls the window system. It answers where to ask for a place, and
+// whether a move seen is one to tell the program, which keeps the place
+// the player gives the window.
+//
+// The frame is known once it is told by the window manager, answered by it
+// when asked, kept from another run, or learnt from where the window
+// manager put a new window: one that tells no frame puts the client area
+// inside the frame whose corner is where the window was made (see
+// LearnFromMaking). Learnt of one window manager, it holds for that one
+// only, and so does whether it moves a window by its client area.
+//
+// A window the program moves is placing until it is seen at the place
+// asked for, or a second went by (the window manager put it elsewhere:
+// keeping it on the screen, or the player moved it first). Seen moved by
+// its frame's offset short of the place (the window manager took the
+// frame's corner asked for as the client area's, as i3 does for every
+// window), it is asked again by its client area. A move seen while it is
+// placing, or while the window is not at a place of its own (minimised,
+// or put in full screen by the desktop), is not told then: the place it
+// stands at is told once it is at its own.
+#include "platform/WindowSystem.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace platform {
+
+class WindowPlace {
+public:
+    struct Point {
+        int x = 0, y = 0;
+        bool operator==(const Point&) const = default;
+    };
+
+    // The frame as known (none before), and whether it is known of the
+    // window manager now running.
+    const FrameExtents& Frame() const { return frame_; }
+    bool FrameKnown() const { return known_; }
+    void Learn(const FrameExtents& frame);
+    // The frame's left and top: they hold the title bar, the same for any
+    // window the window manager frames.
+    void LearnCorner(int left, int top);
+    // The frame told as the window left the full screen the desktop took
+    // off: its right and bottom may hold a grip that is not the window's
+    // own, until the window manager frames it anew. A frame told that is
+    // this one is no frame of the window's.
+    void Unsettled(const std::optional<FrameExtents>& told) { unsettled_ = told; }
+    bool IsUnsettled(const FrameExtents& told) const { return told == unsettled_; }
+
+    // The window manager now running, by its check window (0 for none):
+    // what was learnt of another holds no longer.
+    void ManagerIs(unsigned long check);
+
+    // A window is made, its frame's corner at `at` where it is framed.
+    void Made(std::optional<Point> at, uint32_t now);
+    // The frame of a new window, from where the window manager put its
+    // client area (`origin`; none where it tells the frame itself, or the
+    // window is full screen), within kLearnFromMaking of the making. The
+    // frame learnt, to keep for the next run.
+    std::optional<FrameExtents> LearnFromMaking(std::optional<Point> origin, uint32_t now);
+    // Whether the frame may still be learnt so.
+    bool Making() const { return madeAt_.has_value(); }
+
+    // The point to ask the window system for to put the client area at
+    // `client`, where it moves a window by the client area less `borders`
+    // (the frame it knows of, which need not be the window's).
+    Point Request(Point client, const FrameExtents& borders) const;
+    // The program asked for `client` at `now`, the window shown.
+    void Asked(Point client, uint32_t now) { placing_ = Asking { client, now }; }
+    // The window's client area is seen at `origin`: the place to ask for
+    // again, where the window manager took the request otherwise (see
+    // above), by the client area now.
+    std::optional<Point> Seen(Point origin, uint32_t now);
+    bool Placing() const { return placing_.has_value(); }
+
+    // A move to tell the program: of a window seen `moved` (or not), where
+    // it is `atItsPlace` (shown, not in the full screen the desktop put it
+    // in). One not told is told at the next look where it stands at its
+    // own place, moved or not.
+    bool Tell(bool moved, bool atItsPlace);
+    bool Untold() const { return untold_; }
+    // The program moved the window: the place it reaches is told. A window
+    // made anew, or opened again in its other mode, has nothing untold.
+    void Moving() { untold_ = true; }
+    void Reopened() { untold_ = false; }
+
+    // The window manager puts a new window within this long of its making.
+    static constexpr uint32_t kLearnFromMaking = 2000;
+    // The time a window manager has to carry out a move.
+    static constexpr uint32_t kPlacing = 1000;
+    // A frame wider than this is no frame but a window manager that placed
+    // the window elsewhere.
+    static constexpr int kMostFrame = 64;
+
+private:
+    FrameExtents frame_;
+    bool known_ = false;
+    std::optional<FrameExtents> unsettled_;
+    std::optional<unsigned long> manager_;
+    // The window manager takes a request for the client area's place.
+    bool movesClient_ = false;
+    // Where the last window was made (the frame's corner) and when, until
+    // its frame is learnt from where it was put.
+    std::optional<Point> madeAt_;
+    uint32_t madeWhen_ = 0;
+    // The place the program asked for, and when.
+    struct Asking {
+        Point at;
+        uint32_t when;
+    };
+    std::optional<Asking> placing_;
+    bool untold_ = false;
+};
+
+} // namespace platform

@@ -1,0 +1,148 @@
+// The window's place and frame, fed as SdlWindows feeds them: what the
+// program asks for, what the window manager does with it, and what is told.
+#include "platform/sdl/WindowPlace.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::FrameExtents;
+using platform::WindowPlace;
+using Point = WindowPlace::Point;
+
+// i3's frame: it tells none, and a new window's client area stands 2, 18
+// inside where it was made.
+constexpr FrameExtents kI3Frame { 2, 18, 2, 2 };
+
+// Under a window manager that takes a move for the client area's place, the
+// window lands short of the place by its frame: it is asked again by its
+// client area, and every later move is asked so, until another window
+// manager replaces it, which is asked by the frame's corner and its frame
+// asked anew.
+TEST(WindowPlace, AWindowManagerThatMovesTheClientAreaIsLearntForItselfOnly)
+{
+    WindowPlace place;
+    place.ManagerIs(1);
+    place.Learn(kI3Frame);
+    const FrameExtents sdlBorders {};
+    EXPECT_EQ(place.Request({ 102, 98 }, sdlBorders), (Point { 100, 80 }));
+    place.Asked({ 102, 98 }, 1000);
+    EXPECT_EQ(place.Seen({ 100, 80 }, 1050), (Point { 102, 98 }));
+    EXPECT_EQ(place.Request({ 102, 98 }, sdlBorders), (Point { 102, 98 }));
+    place.Asked({ 102, 98 }, 1060);
+    EXPECT_FALSE(place.Seen({ 102, 98 }, 1100));
+    EXPECT_FALSE(place.Placing());
+    EXPECT_EQ(place.Request({ 62, 68 }, sdlBorders), (Point { 62, 68 }));
+
+    place.ManagerIs(1);
+    EXPECT_TRUE(place.FrameKnown());
+    place.ManagerIs(2);
+    EXPECT_FALSE(place.FrameKnown());
+    place.Learn({ 1, 20, 1, 1 });
+    EXPECT_EQ(place.Request({ 121, 110 }, sdlBorders), (Point { 120, 90 }));
+    // SDL moves a window by its client area less the borders it knows of.
+    EXPECT_EQ(place.Request({ 121, 110 }, { 1, 20, 1, 1 }), (Point { 121, 110 }));
+}
+
+// A window seen elsewhere than asked (kept on the screen, or moved by the
+// player first) is not asked again; the placing ends there, or a second
+// after the request.
+TEST(WindowPlace, APlacingEndsAtThePlaceOrASecondLater)
+{
+    WindowPlace place;
+    place.Learn({ 1, 20, 1, 1 });
+    place.Asked({ 101, 100 }, 5000);
+    EXPECT_FALSE(place.Seen({ 300, 200 }, 5100));
+    EXPECT_TRUE(place.Placing());
+    EXPECT_FALSE(place.Seen({ 300, 200 }, 5000 + WindowPlace::kPlacing));
+    EXPECT_TRUE(place.Placing());
+    EXPECT_FALSE(place.Seen({ 300, 200 }, 5001 + WindowPlace::kPlacing));
+    EXPECT_FALSE(place.Placing());
+    // The clock wraps: the time still counts from the request.
+    place.Asked({ 101, 100 }, 0xFFFFFF00u);
+    EXPECT_FALSE(place.Seen({ 300, 200 }, 0x10u));
+    EXPECT_TRUE(place.Placing());
+    // Framed as it was asked to stand: no offset to learn from.
+    WindowPlace unframed;
+    unframed.Asked({ 100, 80 }, 0);
+    EXPECT_FALSE(unframed.Seen({ 100, 80 }, 10));
+    EXPECT_EQ(unframed.Request({ 40, 30 }, {}), (Point { 40, 30 }));
+}
+
+// The frame of a window manager that tells none is learnt from where it put
+// a new window's client area, within two seconds of the making, and only
+// where the offset can be a frame.
+TEST(WindowPlace, TheFrameIsLearntFromWhereANewWindowWasPut)
+{
+    struct Case {
+        const char* name;
+        std::optional<Point> seen;
+        uint32_t after;
+        std::optional<FrameExtents> learnt;
+    };
+    const Case cases[] = {
+        { "inside its frame", Point { 42, 48 }, 300, kI3Frame },
+        { "where it was made", Point { 40, 30 }, 300, std::nullopt },
+        { "above and left", Point { 30, 20 }, 300, std::nullopt },
+        { "too far for a frame", Point { 140, 48 }, 300, std::nullopt },
+        { "after two seconds", Point { 42, 48 }, 2001, std::nullopt },
+        { "told by the window manager", std::nullopt, 300, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowPlace place;
+        place.Made(Point { 40, 30 }, 1000);
+        EXPECT_TRUE(place.Making());
+        EXPECT_EQ(place.LearnFromMaking(c.seen, 1000 + c.after), c.learnt);
+        EXPECT_EQ(place.FrameKnown(), c.learnt.has_value());
+        if (c.learnt) {
+            EXPECT_EQ(place.Frame(), *c.learnt);
+        }
+    }
+}
+
+// What is told of moves: not a window on its way to the program's place,
+// nor one away from its own place (minimised, or full screen by the
+// desktop's word): the place it then stands at is told at the next look,
+// moved or not. The program's own move is told once the window reached it.
+TEST(WindowPlace, AMoveIsToldOnceTheWindowStandsAtItsPlace)
+{
+    WindowPlace place;
+    place.Made(Point { 40, 30 }, 0);
+    EXPECT_FALSE(place.Tell(false, true));
+    EXPECT_TRUE(place.Tell(true, true));
+
+    EXPECT_FALSE(place.Tell(true, false));
+    EXPECT_TRUE(place.Untold());
+    EXPECT_FALSE(place.Tell(false, false));
+    EXPECT_TRUE(place.Tell(false, true));
+    EXPECT_FALSE(place.Tell(false, true));
+
+    place.Moving();
+    place.Asked({ 100, 80 }, 100);
+    EXPECT_FALSE(place.Tell(true, true));
+    EXPECT_FALSE(place.Seen({ 100, 80 }, 200));
+    EXPECT_TRUE(place.Tell(false, true));
+
+    place.Moving();
+    place.Reopened();
+    EXPECT_FALSE(place.Tell(false, true));
+    place.Moving();
+    place.Made(Point { 0, 0 }, 300);
+    EXPECT_FALSE(place.Tell(false, true));
+}
+
+// The frame told as a window left the full screen the desktop took off is
+// not the window's, until a new window is made.
+TEST(WindowPlace, TheFrameToldOutOfTheDesktopsFullScreenIsNotTheWindows)
+{
+    WindowPlace place;
+    const FrameExtents grip { 1, 20, 5, 5 };
+    place.Unsettled(grip);
+    EXPECT_TRUE(place.IsUnsettled(grip));
+    EXPECT_FALSE(place.IsUnsettled({ 1, 20, 1, 1 }));
+    place.Made(std::nullopt, 0);
+    EXPECT_FALSE(place.IsUnsettled(grip));
+}
+
+} // namespace
