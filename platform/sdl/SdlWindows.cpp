@@ -192,7 +192,7 @@ public:
             closed_ = true;
             Destroy();
         }
-        sized_ = fullscreen ? std::nullopt : std::optional<SDL_Point>({ width, height });
+        place_.Sized(fullscreen ? std::nullopt : std::optional<WindowPlace::Point>({ width, height }));
         if (window_)
             return Reopen(title, x, y, width, height, fullscreen, visible);
         // Made hidden: the renderer comes first, then the window is shown, so
@@ -219,7 +219,9 @@ public:
             return false;
         }
         origin_.reset();
-        place_.Made(WindowPlace::Point { x, y }, SDL_GetTicks());
+        // A window made full screen has no frame to learn from where it
+        // was put.
+        place_.Made(fullscreen ? std::nullopt : std::optional<WindowPlace::Point>({ x, y }), SDL_GetTicks());
         connection_ = ConnectionSocket(window_);
         waylandDisplay_ = WaylandDisplayOf(window_);
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -303,7 +305,7 @@ public:
             Open(title, x, y, width, height, false, false);
             return;
         }
-        sized_ = SDL_Point { width, height };
+        place_.Sized(WindowPlace::Point { width, height });
         SDL_SetWindowSize(window_, width, height);
         Place(x, y);
         // SDL tells no move to the place it asked for: the place reached is
@@ -645,8 +647,9 @@ private:
             Frame();
         if (const std::optional<WindowPlace::Point> again = place_.Seen(at, now))
             Place(again->x, again->y);
-        const bool framed = !ToldFrame() && !FullScreen();
-        if (const std::optional<FrameExtents> learnt = place_.LearnFromMaking(framed ? std::optional(at) : std::nullopt, now))
+        const std::optional<WindowPlace::Point> learnFrom =
+            ToldFrame() || FullScreen() ? std::nullopt : std::optional(at);
+        if (const std::optional<FrameExtents> learnt = place_.LearnFromMaking(learnFrom, now))
             KeepFrame(KeptFramesPath(), manager_, *learnt);
 #if defined(SDL_VIDEO_DRIVER_X11)
         // A window that was not made framed (one the desktop took out of
@@ -687,28 +690,25 @@ private:
     }
 
     // A window has the size the program gives it, as the X server shows
-    // it: one the window manager resized is asked back to it, once for each
-    // size it is given (fluxbox makes a window the player moves without
-    // saying its size, or restores from minimised, its title bar's height
-    // taller; a window the program resized while minimised comes back at
-    // its old size, SDL taking it for the new one). Not a window the
+    // it (see WindowPlace::Resize): fluxbox makes a window the player moves
+    // without saying its size, or restores from minimised, its title bar's
+    // height taller; a window the program resized while minimised comes
+    // back at its old size, SDL taking it for the new one. Not a window the
     // desktop has full screen, nor a maximised one.
     void KeepSize()
     {
 #if defined(SDL_VIDEO_DRIVER_X11)
-        if (!Live() || !x11_ || !sized_ || (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)))
+        if (!Live() || !x11_ || (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)))
             return;
         const std::optional<DesktopRect> shown = XShownArea(window_);
-        if (!shown || (shown->width == sized_->x && shown->height == sized_->y)) {
-            resizedFrom_.reset();
+        if (!shown)
             return;
-        }
-        const SDL_Point size { shown->width, shown->height };
-        const XWindowState seen = XStateOf(window_);
-        if (!seen.shown || seen.fullScreen || (resizedFrom_ && resizedFrom_->x == size.x && resizedFrom_->y == size.y))
-            return;
-        resizedFrom_ = size;
-        XResizeTo(window_, sized_->x, sized_->y);
+        const auto atItsOwn = [this] {
+            const XWindowState seen = XStateOf(window_);
+            return seen.shown && !seen.fullScreen;
+        };
+        if (const std::optional<WindowPlace::Point> size = place_.Resize({ shown->width, shown->height }, atItsOwn))
+            XResizeTo(window_, size->x, size->y);
 #endif
     }
 
@@ -855,7 +855,6 @@ private:
         if (x11_ && shown_)
             place_.Asked({ x, y }, SDL_GetTicks());
     }
-
 
     // Every display's bounds and usable bounds (the primary first): on X,
     // the monitors as the server has them now, once a window tells SDL's
@@ -1828,11 +1827,6 @@ private:
     Uint32 lastAsked_ = 0;
     // The window was shown since it was made.
     bool shown_ = false;
-    // The client area's size the program gave a framed window, and the
-    // size the window manager gave it that it was last asked back from
-    // (see KeepSize).
-    std::optional<SDL_Point> sized_;
-    std::optional<SDL_Point> resizedFrom_;
     // The window passes the window manager by (see PrepareFullScreen).
     bool unmanaged_ = false;
     // The focus as the program last heard of it: SDL's window flags tell

@@ -21,6 +21,9 @@
 // placing, or while the window is not at a place of its own (minimised,
 // or put in full screen by the desktop), is not told then: the place it
 // stands at is told once it is at its own.
+//
+// The window has the size the program gives it: one the window manager
+// resized is asked back to it, once for each size it gives.
 #include "platform/WindowSystem.h"
 
 #include <cstdint>
@@ -87,6 +90,29 @@ public:
     void Moving() { untold_ = true; }
     void Reopened() { untold_ = false; }
 
+    // The client area's size the program gives the window; none for a
+    // full-screen one.
+    void Sized(std::optional<Point> size)
+    {
+        sized_ = size;
+        resizedFrom_.reset();
+    }
+    // The size to ask for of a window whose client area is shown `shown`
+    // large: none where it has its size, or was asked back from this one,
+    // or is not at a place of its own (`atItsOwn()`, asked only then).
+    template <class AtItsOwn>
+    std::optional<Point> Resize(Point shown, AtItsOwn atItsOwn)
+    {
+        if (!sized_ || shown == *sized_) {
+            resizedFrom_.reset();
+            return {};
+        }
+        if (shown == resizedFrom_ || !atItsOwn())
+            return {};
+        resizedFrom_ = shown;
+        return sized_;
+    }
+
     // The window manager puts a new window within this long of its making.
     static constexpr uint32_t kLearnFromMaking = 2000;
     // The time a window manager has to carry out a move.
@@ -113,6 +139,8 @@ private:
     };
     std::optional<Asking> placing_;
     bool untold_ = false;
+    std::optional<Point> sized_;
+    std::optional<Point> resizedFrom_;
 };
 
 } // namespace platform

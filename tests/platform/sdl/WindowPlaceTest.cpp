@@ -145,4 +145,26 @@ TEST(WindowPlace, TheFrameToldOutOfTheDesktopsFullScreenIsNotTheWindows)
     EXPECT_FALSE(place.IsUnsettled(grip));
 }
 
+// A window resized by the window manager is asked back to its size once for
+// each size it gives (one that keeps it so is not asked again and again),
+// only at a place of its own, and not at all full screen.
+TEST(WindowPlace, AResizedWindowIsAskedBackToItsSizeOnceForEachSize)
+{
+    WindowPlace place;
+    int looks = 0;
+    const auto own = [&] { return ++looks, true; };
+    const auto away = [&] { return ++looks, false; };
+    place.Sized(Point { 800, 600 });
+    EXPECT_EQ(place.Resize({ 800, 600 }, own), std::nullopt);
+    EXPECT_EQ(looks, 0);
+    EXPECT_EQ(place.Resize({ 800, 619 }, away), std::nullopt);
+    EXPECT_EQ(place.Resize({ 800, 619 }, own), (Point { 800, 600 }));
+    EXPECT_EQ(place.Resize({ 800, 619 }, own), std::nullopt);
+    EXPECT_EQ(place.Resize({ 1024, 768 }, own), (Point { 800, 600 }));
+    EXPECT_EQ(place.Resize({ 800, 600 }, own), std::nullopt);
+    EXPECT_EQ(place.Resize({ 800, 619 }, own), (Point { 800, 600 }));
+    place.Sized(std::nullopt);
+    EXPECT_EQ(place.Resize({ 1024, 768 }, own), std::nullopt);
+}
+
 } // namespace
