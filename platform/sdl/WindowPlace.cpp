@@ -71,7 +71,7 @@ bool WindowPlace::Tell(bool moved, bool atItsPlace)
 {
     if (!moved && !untold_)
         return false;
-    const bool tell = atItsPlace && !placing_;
+    const bool tell = atItsPlace && !placing_ && !(madeAt_ && frame_ == FrameExtents {});
     untold_ = !tell;
     return tell;
 }

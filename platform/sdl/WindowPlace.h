@@ -19,8 +19,9 @@
 // frame's corner asked for as the client area's, as i3 does for every
 // window), it is asked again by its client area. A move seen while it is
 // placing, or while the window is not at a place of its own (minimised,
-// or put in full screen by the desktop), is not told then: the place it
-// stands at is told once it is at its own.
+// or put in full screen by the desktop), or while its frame is still to be
+// learnt (the place told is the frame's corner), is not told then: the
+// place it stands at is told once it is at its own.
 //
 // The window has the size the program gives it: one the window manager
 // resized is asked back to it, once for each size it gives.

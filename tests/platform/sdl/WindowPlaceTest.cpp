@@ -103,13 +103,19 @@ TEST(WindowPlace, TheFrameIsLearntFromWhereANewWindowWasPut)
 
 // What is told of moves: not a window on its way to the program's place,
 // nor one away from its own place (minimised, or full screen by the
-// desktop's word): the place it then stands at is told at the next look,
-// moved or not. The program's own move is told once the window reached it.
+// desktop's word), nor a new window whose frame is still to be learnt: the
+// place it then stands at is told at the next look, moved or not. The
+// program's own move is told once the window reached it.
 TEST(WindowPlace, AMoveIsToldOnceTheWindowStandsAtItsPlace)
 {
     WindowPlace place;
     place.Made(Point { 40, 30 }, 0);
+    EXPECT_FALSE(place.Tell(true, true));
+    place.LearnFromMaking(std::nullopt, WindowPlace::kLearnFromMaking + 1);
+    EXPECT_TRUE(place.Tell(false, true));
     EXPECT_FALSE(place.Tell(false, true));
+    place.Made(Point { 40, 30 }, 0);
+    place.Learn({ 2, 18, 2, 2 });
     EXPECT_TRUE(place.Tell(true, true));
 
     EXPECT_FALSE(place.Tell(true, false));
