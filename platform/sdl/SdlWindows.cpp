@@ -643,8 +643,8 @@ private:
         origin_ = ServerOrigin();
         const Uint32 now = SDL_GetTicks();
         const WindowPlace::Point at { origin_->x, origin_->y };
-        if (place_.Placing())
-            Frame();
+        // The frame the window manager tells, once it framed the window.
+        Frame();
         if (const std::optional<WindowPlace::Point> again = place_.Seen(at, now))
             Place(again->x, again->y);
         const std::optional<WindowPlace::Point> learnFrom =

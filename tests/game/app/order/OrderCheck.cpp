@@ -99,11 +99,6 @@ constexpr int kQuitMs = 1000;
 
 enum class Event { AltEnter, Add, Remove, Minimise, Restore, Move };
 
-// Whether the window's place is checked (--no-place leaves it out: the
-// fixed set in the suite, while the place is not yet held against every
-// window manager's own moves; see the README).
-bool gCheckPlace = true;
-
 const char* Name(Event e)
 {
     switch (e) {
@@ -675,7 +670,7 @@ std::vector<std::string> Play(const Plan& plan, pid_t pid, int pidFd, const fs::
             wrong.push_back("expected a window (800x600 client, framed, managed, without the full-screen state, "
                             "whole on the screen); seen " +
                             seen.Text());
-        else if (gCheckPlace && place && (seen.frame.x != place->first || seen.frame.y != place->second))
+        else if (place && (seen.frame.x != place->first || seen.frame.y != place->second))
             wrong.push_back("expected the window's frame at " + std::to_string(place->first) + "," +
                             std::to_string(place->second) + " (where the player last left it, or where it stood "
                             "first); "
@@ -727,7 +722,7 @@ std::vector<std::string> Play(const Plan& plan, pid_t pid, int pidFd, const fs::
         if (!mode || *mode != (plan.endsFull ? 1 : 0))
             wrong.push_back("saved ScreenMode " + (mode ? std::to_string(*mode) : std::string("none")) + ", expected " +
                             (plan.endsFull ? "1" : "0"));
-        if (gCheckPlace && !plan.endsFull && seen.viewable) {
+        if (!plan.endsFull && seen.viewable) {
             const std::optional<long> savedX = Saved(settings, "PreferredX"), savedY = Saved(settings, "PreferredY");
             if (!savedX || !savedY || *savedX != seen.frame.x || *savedY != seen.frame.y)
                 wrong.push_back("saved place " + (savedX ? std::to_string(*savedX) : "none") + "," +
@@ -741,7 +736,7 @@ std::vector<std::string> Play(const Plan& plan, pid_t pid, int pidFd, const fs::
 
 [[noreturn]] void Usage()
 {
-    std::fprintf(stderr, "usage: order_check --wm openbox|fluxbox|i3|icewm --seed N [--no-place] GAME\n");
+    std::fprintf(stderr, "usage: order_check --wm openbox|fluxbox|i3|icewm --seed N GAME\n");
     std::exit(2);
 }
 
@@ -753,11 +748,6 @@ int main(int argc, char** argv)
     std::optional<uint64_t> seed;
     int i = 1;
     for (; i + 1 < argc && argv[i][0] == '-'; i += 2) {
-        if (std::strcmp(argv[i], "--no-place") == 0) {
-            gCheckPlace = false;
-            --i;
-            continue;
-        }
         if (std::strcmp(argv[i], "--wm") == 0)
             wm = argv[i + 1];
         else if (std::strcmp(argv[i], "--seed") == 0)

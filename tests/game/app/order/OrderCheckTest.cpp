@@ -15,7 +15,7 @@ namespace {
 std::pair<int, std::string> Check(const char* manager, unsigned seed)
 {
     const std::string command = std::string(KIVO_ORDER_CHECK) + " --wm " + manager + " --seed " +
-                                std::to_string(seed) + " --no-place " + KIVO_GAME + " 2>&1";
+                                std::to_string(seed) + " " + KIVO_GAME + " 2>&1";
     FILE* out = popen(command.c_str(), "r");
     if (!out)
         return { -1, "cannot run " + command };
@@ -29,9 +29,7 @@ std::pair<int, std::string> Check(const char* manager, unsigned seed)
 
 // The same seeds for each window manager: each draws its own sequence
 // there (i3, which minimises nothing, draws no minimise).
-// The place is left out of the fixed set while it is not yet held against
-// every window manager's own moves (see the README); scripts/order-check
-// checks it. Seed 10 is left out: it ends with the desktop's word just after a
+// Seed 10 is left out: it ends with the desktop's word just after a
 // restore, an order the game can lose (see the README), and where it holds
 // it, icewm's frame as the window leaves full screen is read off by a few
 // pixels, and the saved place with it (also in the README).
