@@ -681,7 +681,7 @@ private:
             return false;
         const std::optional<SDL_Point> was = origin_;
         const SDL_Point at = Moved();
-        if (!place_.Tell(!was || at.x != was->x || at.y != was->y, AtItsPlace()))
+        if (!place_.Tell({ at.x, at.y }, !was || at.x != was->x || at.y != was->y, AtItsPlace(), now))
             return false;
         e = WindowEvent();
         e.kind = WindowEvent::Moved;
@@ -1630,6 +1630,7 @@ private:
                 // minimised (by a request where it is still mapped), and
                 // asks for it again as it comes back.
                 minimised_ = true;
+                place_.Away();
                 minimisedFull_ = Live() && x11_ && FullScreen();
                 if (minimisedFull_)
                     word_.Sent(false, SDL_GetTicks());
@@ -1652,7 +1653,7 @@ private:
                     return false;
                 const SDL_Point at = Moved();
                 e.x = at.x, e.y = at.y;
-                return place_.Tell(true, AtItsPlace());
+                return place_.Tell({ at.x, at.y }, true, AtItsPlace(), SDL_GetTicks());
             }
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 KeepSize();

@@ -1,5 +1,7 @@
 #include "platform/sdl/WindowPlace.h"
 
+#include <utility>
+
 namespace platform {
 
 void WindowPlace::Learn(const FrameExtents& frame)
@@ -25,6 +27,7 @@ void WindowPlace::ManagerIs(unsigned long check)
 
 void WindowPlace::Made(std::optional<Point> at, uint32_t now)
 {
+    away_ = false;
     madeAt_ = at;
     madeWhen_ = now;
     placing_.reset();
@@ -57,7 +60,7 @@ std::optional<WindowPlace::Point> WindowPlace::Seen(Point origin, uint32_t now)
     if (!placing_)
         return {};
     const Point asked = placing_->at;
-    const bool asClient = origin == Point { asked.x - frame_.left, asked.y - frame_.top } &&
+    const bool asClient = placing_->requested && origin == Point { asked.x - frame_.left, asked.y - frame_.top } &&
                           (frame_.left || frame_.top) && !movesClient_;
     if (asClient || origin == asked || now - placing_->when > kPlacing)
         placing_.reset();
@@ -67,12 +70,22 @@ std::optional<WindowPlace::Point> WindowPlace::Seen(Point origin, uint32_t now)
     return asked;
 }
 
-bool WindowPlace::Tell(bool moved, bool atItsPlace)
+bool WindowPlace::Tell(Point at, bool moved, bool atItsPlace, uint32_t now)
 {
-    if (!moved && !untold_)
+    untold_ = untold_ || moved;
+    if (!atItsPlace) {
+        away_ = true;
         return false;
-    const bool tell = atItsPlace && !placing_ && !(madeAt_ && frame_ == FrameExtents {});
-    untold_ = !tell;
+    }
+    // Back from away: the window manager puts the window back where it
+    // stood, its own way (openbox moves the frame from the task bar).
+    if (std::exchange(away_, false) && stood_ && !placing_ && at != *stood_)
+        placing_ = Asking { *stood_, now, false };
+    const bool tell = untold_ && !placing_ && !(madeAt_ && frame_ == FrameExtents {});
+    if (tell) {
+        untold_ = false;
+        stood_ = at;
+    }
     return tell;
 }
 

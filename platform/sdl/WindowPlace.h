@@ -21,7 +21,11 @@
 // placing, or while the window is not at a place of its own (minimised,
 // or put in full screen by the desktop), or while its frame is still to be
 // learnt (the place told is the frame's corner), is not told then: the
-// place it stands at is told once it is at its own.
+// place it stands at is told once it is at its own. A window back at a
+// place of its own (restored from minimised, or out of the full screen the
+// desktop put it in) is placing too, on its way back to where it stood:
+// the window manager moves it there its own way (openbox slides it from
+// the task bar).
 //
 // The window has the size the program gives it: one the window manager
 // resized is asked back to it, once for each size it gives.
@@ -73,19 +77,21 @@ public:
     // (the frame it knows of, which need not be the window's).
     Point Request(Point client, const FrameExtents& borders) const;
     // The program asked for `client` at `now`, the window shown.
-    void Asked(Point client, uint32_t now) { placing_ = Asking { client, now }; }
+    void Asked(Point client, uint32_t now) { placing_ = Asking { client, now, true }; }
     // The window's client area is seen at `origin`: the place to ask for
     // again, where the window manager took the request otherwise (see
     // above), by the client area now.
     std::optional<Point> Seen(Point origin, uint32_t now);
     bool Placing() const { return placing_.has_value(); }
 
-    // A move to tell the program: of a window seen `moved` (or not), where
-    // it is `atItsPlace` (shown, not in the full screen the desktop put it
-    // in). One not told is told at the next look where it stands at its
-    // own place, moved or not.
-    bool Tell(bool moved, bool atItsPlace);
+    // A move to tell the program: of a window seen at `at`, `moved` there
+    // (or not), where it is `atItsPlace` (shown, not in the full screen the
+    // desktop put it in). One not told is told at the next look where it
+    // stands at its own place, moved or not.
+    bool Tell(Point at, bool moved, bool atItsPlace, uint32_t now);
     bool Untold() const { return untold_; }
+    // The window went away from a place of its own (minimised).
+    void Away() { away_ = true; }
     // The program moved the window: the place it reaches is told. A window
     // made anew, or opened again in its other mode, has nothing untold.
     void Moving() { untold_ = true; }
@@ -133,13 +139,18 @@ private:
     // its frame is learnt from where it was put.
     std::optional<Point> madeAt_;
     uint32_t madeWhen_ = 0;
-    // The place the program asked for, and when.
+    // The place the window is on its way to, and since when; whether the
+    // program asked for it (rather than it going back where it stood).
     struct Asking {
         Point at;
         uint32_t when;
+        bool requested;
     };
     std::optional<Asking> placing_;
     bool untold_ = false;
+    // The window was seen away from a place of its own; the place last told.
+    bool away_ = false;
+    std::optional<Point> stood_;
     std::optional<Point> sized_;
     std::optional<Point> resizedFrom_;
 };
