@@ -681,7 +681,7 @@ private:
             return false;
         const std::optional<SDL_Point> was = origin_;
         const SDL_Point at = Moved();
-        if (!place_.Tell({ at.x, at.y }, !was || at.x != was->x || at.y != was->y, AtItsPlace(), now))
+        if (!place_.Tell({ at.x, at.y }, !was || at.x != was->x || at.y != was->y, WhereItIs(), now))
             return false;
         e = WindowEvent();
         e.kind = WindowEvent::Moved;
@@ -712,19 +712,19 @@ private:
 #endif
     }
 
-    // Whether a move of the window is one of its place: not of a window the
-    // desktop put in full screen and the program has yet to follow (the
-    // window manager moved it over its monitor), nor of one the desktop
-    // does not show (see WindowPlace::Tell).
-    bool AtItsPlace() const
+    // The window as the desktop has it, for a move seen (see
+    // WindowPlace::Tell): whether it shows it, and whether it put it in
+    // full screen (the program has yet to follow; the window manager moved
+    // it over its monitor).
+    WindowPlace::Where WhereItIs() const
     {
 #if defined(SDL_VIDEO_DRIVER_X11)
         if (x11_ && !FullScreen()) {
             const XWindowState seen = XStateOf(window_);
-            return seen.shown && !seen.fullScreen;
+            return { seen.shown, seen.fullScreen };
         }
 #endif
-        return true;
+        return {};
     }
 
     // The window just closed (or still open) takes the new state.
@@ -1653,7 +1653,7 @@ private:
                     return false;
                 const SDL_Point at = Moved();
                 e.x = at.x, e.y = at.y;
-                return place_.Tell({ at.x, at.y }, true, AtItsPlace(), SDL_GetTicks());
+                return place_.Tell({ at.x, at.y }, true, WhereItIs(), SDL_GetTicks());
             }
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 KeepSize();

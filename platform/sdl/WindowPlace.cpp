@@ -70,15 +70,14 @@ std::optional<WindowPlace::Point> WindowPlace::Seen(Point origin, uint32_t now)
     return asked;
 }
 
-bool WindowPlace::Tell(Point at, bool moved, bool atItsPlace, uint32_t now)
+bool WindowPlace::Tell(Point at, bool moved, Where where, uint32_t now)
 {
     untold_ = untold_ || moved;
-    if (!atItsPlace) {
-        away_ = true;
+    away_ = away_ || !where.shown;
+    if (!where.shown || where.fullScreen)
         return false;
-    }
-    // Back from away: the window manager puts the window back where it
-    // stood, its own way (openbox moves the frame from the task bar).
+    // Restored: the window manager puts the window back where it stood,
+    // its own way (openbox moves the frame from the task bar).
     if (std::exchange(away_, false) && stood_ && !placing_ && at != *stood_)
         placing_ = Asking { *stood_, now, false };
     const bool tell = untold_ && !placing_ && !(madeAt_ && frame_ == FrameExtents {});

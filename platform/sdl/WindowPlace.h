@@ -21,11 +21,10 @@
 // placing, or while the window is not at a place of its own (minimised,
 // or put in full screen by the desktop), or while its frame is still to be
 // learnt (the place told is the frame's corner), is not told then: the
-// place it stands at is told once it is at its own. A window back at a
-// place of its own (restored from minimised, or out of the full screen the
-// desktop put it in) is placing too, on its way back to where it stood:
-// the window manager moves it there its own way (openbox slides it from
-// the task bar).
+// place it stands at is told once it is at its own. A window restored from
+// minimised is placing too, on its way back to where it stood: the window
+// manager moves it there its own way (openbox slides it from the task
+// bar).
 //
 // The window has the size the program gives it: one the window manager
 // resized is asked back to it, once for each size it gives.
@@ -84,13 +83,18 @@ public:
     std::optional<Point> Seen(Point origin, uint32_t now);
     bool Placing() const { return placing_.has_value(); }
 
+    // How the desktop has the window: whether it shows it (not
+    // minimised), and whether it put it in full screen.
+    struct Where {
+        bool shown = true;
+        bool fullScreen = false;
+    };
     // A move to tell the program: of a window seen at `at`, `moved` there
-    // (or not), where it is `atItsPlace` (shown, not in the full screen the
-    // desktop put it in). One not told is told at the next look where it
-    // stands at its own place, moved or not.
-    bool Tell(Point at, bool moved, bool atItsPlace, uint32_t now);
+    // (or not), as the desktop has it (`where`). One not told is told at
+    // the next look where it stands at its own place, moved or not.
+    bool Tell(Point at, bool moved, Where where, uint32_t now);
     bool Untold() const { return untold_; }
-    // The window went away from a place of its own (minimised).
+    // The window was minimised.
     void Away() { away_ = true; }
     // The program moved the window: the place it reaches is told. A window
     // made anew, or opened again in its other mode, has nothing untold.
@@ -148,7 +152,7 @@ private:
     };
     std::optional<Asking> placing_;
     bool untold_ = false;
-    // The window was seen away from a place of its own; the place last told.
+    // The window was minimised since the last look; the place last told.
     bool away_ = false;
     std::optional<Point> stood_;
     std::optional<Point> sized_;

@@ -14,6 +14,8 @@ using Point = WindowPlace::Point;
 // inside where it was made.
 constexpr FrameExtents kI3Frame { 2, 18, 2, 2 };
 
+constexpr WindowPlace::Where kShown {}, kHidden { false, false }, kDesktopsFull { true, true };
+
 // Under a window manager that takes a move for the client area's place, the
 // window lands short of the place by its frame: it is asked again by its
 // client area, and every later move is asked so, until another window
@@ -110,69 +112,76 @@ TEST(WindowPlace, AMoveIsToldOnceTheWindowStandsAtItsPlace)
 {
     WindowPlace place;
     place.Made(Point { 40, 30 }, 0);
-    EXPECT_FALSE(place.Tell({ 42, 48 }, true, true, 10));
+    EXPECT_FALSE(place.Tell({ 42, 48 }, true, kShown, 10));
     place.LearnFromMaking(std::nullopt, WindowPlace::kLearnFromMaking + 1);
-    EXPECT_TRUE(place.Tell({ 42, 48 }, false, true, 2100));
-    EXPECT_FALSE(place.Tell({ 42, 48 }, false, true, 2200));
+    EXPECT_TRUE(place.Tell({ 42, 48 }, false, kShown, 2100));
+    EXPECT_FALSE(place.Tell({ 42, 48 }, false, kShown, 2200));
     place.Made(Point { 40, 30 }, 0);
     place.Learn({ 2, 18, 2, 2 });
-    EXPECT_TRUE(place.Tell({ 42, 48 }, true, true, 10));
+    EXPECT_TRUE(place.Tell({ 42, 48 }, true, kShown, 10));
 
-    EXPECT_FALSE(place.Tell({ 0, 0 }, true, false, 20));
+    EXPECT_FALSE(place.Tell({ 0, 0 }, true, kHidden, 20));
     EXPECT_TRUE(place.Untold());
-    EXPECT_FALSE(place.Tell({ 0, 0 }, false, false, 30));
-    EXPECT_TRUE(place.Tell({ 42, 48 }, false, true, 40));
-    EXPECT_FALSE(place.Tell({ 42, 48 }, false, true, 50));
+    EXPECT_FALSE(place.Tell({ 0, 0 }, false, kHidden, 30));
+    EXPECT_TRUE(place.Tell({ 42, 48 }, false, kShown, 40));
+    EXPECT_FALSE(place.Tell({ 42, 48 }, false, kShown, 50));
 
     place.Moving();
     place.Asked({ 100, 80 }, 100);
-    EXPECT_FALSE(place.Tell({ 60, 60 }, true, true, 110));
+    EXPECT_FALSE(place.Tell({ 60, 60 }, true, kShown, 110));
     EXPECT_FALSE(place.Seen({ 100, 80 }, 200));
-    EXPECT_TRUE(place.Tell({ 100, 80 }, false, true, 200));
+    EXPECT_TRUE(place.Tell({ 100, 80 }, false, kShown, 200));
 
     place.Moving();
     place.Reopened();
-    EXPECT_FALSE(place.Tell({ 100, 80 }, false, true, 300));
+    EXPECT_FALSE(place.Tell({ 100, 80 }, false, kShown, 300));
     place.Moving();
     place.Made(Point { 0, 0 }, 300);
-    EXPECT_FALSE(place.Tell({ 2, 18 }, false, true, 310));
+    EXPECT_FALSE(place.Tell({ 2, 18 }, false, kShown, 310));
 }
 
-// A window restored from minimised, or out of the full screen the desktop
-// put it in, is on its way back to where it stood: the window manager's
-// moves on the way (openbox slides the frame from the task bar) are not
-// the player's. Where it stays elsewhere, that place is told a second on.
-TEST(WindowPlace, AWindowBackFromAwayIsOnItsWayToWhereItStood)
+// A window restored from minimised is on its way back to where it stood:
+// the window manager's moves on the way (openbox slides the frame from the
+// task bar) are not the player's. Where it stays elsewhere, that place is
+// told a second on.
+TEST(WindowPlace, ARestoredWindowIsOnItsWayToWhereItStood)
 {
     WindowPlace place;
     place.Made(Point { 113, 84 }, 0);
     place.Learn({ 1, 20, 1, 1 });
-    ASSERT_TRUE(place.Tell({ 114, 104 }, true, true, 100));
+    ASSERT_TRUE(place.Tell({ 114, 104 }, true, kShown, 100));
     for (const bool minimisedBetweenLooks : { false, true }) {
         SCOPED_TRACE(minimisedBetweenLooks ? "minimised between looks" : "minimised at a look");
         if (minimisedBetweenLooks)
             place.Away();
         else
-            EXPECT_FALSE(place.Tell({ 156, 225 }, true, false, 1000));
-        EXPECT_FALSE(place.Tell({ 286, 598 }, true, true, 1300));
+            EXPECT_FALSE(place.Tell({ 156, 225 }, true, kHidden, 1000));
+        EXPECT_FALSE(place.Tell({ 286, 598 }, true, kShown, 1300));
         EXPECT_FALSE(place.Seen({ 200, 300 }, 1400));
-        EXPECT_FALSE(place.Tell({ 200, 300 }, true, true, 1400));
+        EXPECT_FALSE(place.Tell({ 200, 300 }, true, kShown, 1400));
         EXPECT_FALSE(place.Seen({ 114, 104 }, 1500));
-        EXPECT_TRUE(place.Tell({ 114, 104 }, true, true, 1500));
+        EXPECT_TRUE(place.Tell({ 114, 104 }, true, kShown, 1500));
     }
     // Not moved on the way: nothing to tell. Kept elsewhere: told once the
     // window manager had its time.
     place.Away();
-    EXPECT_FALSE(place.Tell({ 114, 104 }, false, true, 2000));
+    EXPECT_FALSE(place.Tell({ 114, 104 }, false, kShown, 2000));
     place.Away();
-    EXPECT_FALSE(place.Tell({ 300, 400 }, true, true, 3000));
+    EXPECT_FALSE(place.Tell({ 300, 400 }, true, kShown, 3000));
     EXPECT_FALSE(place.Seen({ 300, 400 }, 3000 + WindowPlace::kPlacing + 1));
-    EXPECT_TRUE(place.Tell({ 300, 400 }, false, true, 3000 + WindowPlace::kPlacing + 1));
+    EXPECT_TRUE(place.Tell({ 300, 400 }, false, kShown, 3000 + WindowPlace::kPlacing + 1));
     // Going back is no request: a place short by the frame teaches nothing.
     place.Away();
-    EXPECT_FALSE(place.Tell({ 250, 400 }, true, true, 5000));
+    EXPECT_FALSE(place.Tell({ 250, 400 }, true, kShown, 5000));
     EXPECT_FALSE(place.Seen({ 299, 380 }, 5100));
     EXPECT_EQ(place.Request({ 301, 420 }, {}), (Point { 300, 400 }));
+    EXPECT_FALSE(place.Seen({ 300, 400 }, 6000));
+    EXPECT_TRUE(place.Tell({ 300, 400 }, true, kShown, 6000));
+    // Out of the full screen the desktop put it in, it goes nowhere of its
+    // own: the player's move right after is told, and the program follows
+    // the desktop's word at that place.
+    EXPECT_FALSE(place.Tell({ 0, 0 }, true, kDesktopsFull, 7000));
+    EXPECT_TRUE(place.Tell({ 50, 82 }, true, kShown, 7100));
 }
 
 // The frame told as a window left the full screen the desktop took off is
