@@ -73,7 +73,8 @@ TEST(WindowPlace, APlacingEndsAtThePlaceOrASecondLater)
 
 // The frame of a window manager that tells none is learnt from where it put
 // a new window's client area, within two seconds of the making, and only
-// where the offset can be a frame.
+// where the offset can be a frame (else the window manager put it, or the
+// player moved it, elsewhere: the frame is read otherwise).
 TEST(WindowPlace, TheFrameIsLearntFromWhereANewWindowWasPut)
 {
     struct Case {
@@ -81,14 +82,16 @@ TEST(WindowPlace, TheFrameIsLearntFromWhereANewWindowWasPut)
         std::optional<Point> seen;
         uint32_t after;
         std::optional<FrameExtents> learnt;
+        // Still to be learnt: not framed yet, or framed as it tells.
+        bool making;
     };
     const Case cases[] = {
-        { "inside its frame", Point { 42, 48 }, 300, kI3Frame },
-        { "where it was made", Point { 40, 30 }, 300, std::nullopt },
-        { "above and left", Point { 30, 20 }, 300, std::nullopt },
-        { "too far for a frame", Point { 140, 48 }, 300, std::nullopt },
-        { "after two seconds", Point { 42, 48 }, 2001, std::nullopt },
-        { "told by the window manager", std::nullopt, 300, std::nullopt },
+        { "inside its frame", Point { 42, 48 }, 300, kI3Frame, false },
+        { "where it was made", Point { 40, 30 }, 300, std::nullopt, true },
+        { "above and left", Point { 30, 20 }, 300, std::nullopt, false },
+        { "too far for a frame", Point { 140, 48 }, 300, std::nullopt, false },
+        { "after two seconds", Point { 42, 48 }, 2001, std::nullopt, false },
+        { "told by the window manager", std::nullopt, 300, std::nullopt, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,6 +100,7 @@ TEST(WindowPlace, TheFrameIsLearntFromWhereANewWindowWasPut)
         EXPECT_TRUE(place.Making());
         EXPECT_EQ(place.LearnFromMaking(c.seen, 1000 + c.after), c.learnt);
         EXPECT_EQ(place.FrameKnown(), c.learnt.has_value());
+        EXPECT_EQ(place.Making(), c.making);
         if (c.learnt) {
             EXPECT_EQ(place.Frame(), *c.learnt);
         }
