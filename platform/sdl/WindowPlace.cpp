@@ -42,14 +42,10 @@ std::optional<FrameExtents> WindowPlace::LearnFromMaking(std::optional<Point> or
     if (!madeAt_ || !origin)
         return {};
     const int left = origin->x - madeAt_->x, top = origin->y - madeAt_->y;
-    if (!(left || top))
+    // Not framed yet, or put elsewhere for a moment (weston shows a new
+    // window first where it likes): learnt from where it is put next.
+    if (left < 0 || top < 0 || left > kMostFrame || top > kMostFrame || !(left || top))
         return {};
-    // Put elsewhere (by the window manager, or moved by the player at
-    // once): nothing is learnt from this window.
-    if (left < 0 || top < 0 || left > kMostFrame || top > kMostFrame) {
-        madeAt_.reset();
-        return {};
-    }
     Learn({ left, top, left, left });
     madeAt_.reset();
     return frame_;

@@ -65,9 +65,8 @@ public:
     void Made(std::optional<Point> at, uint32_t now);
     // The frame of a new window, from where the window manager put its
     // client area (`origin`; none where it tells the frame itself, or the
-    // window is full screen), within kLearnFromMaking of the making, and
-    // until it is seen elsewhere. The frame learnt, to keep for the next
-    // run.
+    // window is full screen), within kLearnFromMaking of the making. The
+    // frame learnt, to keep for the next run.
     std::optional<FrameExtents> LearnFromMaking(std::optional<Point> origin, uint32_t now);
     // Whether the frame may still be learnt so.
     bool Making() const { return madeAt_.has_value(); }

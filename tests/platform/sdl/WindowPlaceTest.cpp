@@ -73,8 +73,8 @@ TEST(WindowPlace, APlacingEndsAtThePlaceOrASecondLater)
 
 // The frame of a window manager that tells none is learnt from where it put
 // a new window's client area, within two seconds of the making, and only
-// where the offset can be a frame (else the window manager put it, or the
-// player moved it, elsewhere: the frame is read otherwise).
+// where the offset can be a frame (weston first shows a new window where it
+// likes: the place it is put next still teaches the frame).
 TEST(WindowPlace, TheFrameIsLearntFromWhereANewWindowWasPut)
 {
     struct Case {
@@ -88,8 +88,8 @@ TEST(WindowPlace, TheFrameIsLearntFromWhereANewWindowWasPut)
     const Case cases[] = {
         { "inside its frame", Point { 42, 48 }, 300, kI3Frame, false },
         { "where it was made", Point { 40, 30 }, 300, std::nullopt, true },
-        { "above and left", Point { 30, 20 }, 300, std::nullopt, false },
-        { "too far for a frame", Point { 140, 48 }, 300, std::nullopt, false },
+        { "above and left", Point { 30, 20 }, 300, std::nullopt, true },
+        { "too far for a frame", Point { 140, 48 }, 300, std::nullopt, true },
         { "after two seconds", Point { 42, 48 }, 2001, std::nullopt, false },
         { "told by the window manager", std::nullopt, 300, std::nullopt, true },
     };
