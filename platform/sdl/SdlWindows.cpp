@@ -379,8 +379,10 @@ public:
 
     FrameExtents Frame() override
     {
+        // Of the frame told as the window left the full screen the desktop
+        // took off, the left and top hold (see Reopen).
         if (const std::optional<FrameExtents> told = ToldFrame())
-            place_.Learn(*told);
+            place_.IsUnsettled(*told) ? place_.LearnCorner(told->left, told->top) : place_.Learn(*told);
 #if defined(SDL_VIDEO_DRIVER_X11)
         if (!place_.FrameKnown() && Start() && x11_) {
             const std::optional<FrameExtents> answered = AskFrameExtents(manager_);
@@ -605,19 +607,14 @@ private:
     bool FullScreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
 
     // The frame the window manager says it gave the open window (through
-    // SDL): none while it is full screen, or before it was framed, or while
-    // it is the one told as it left the full screen the desktop took off
-    // (see Reopen).
+    // SDL): none while it is full screen, or before it was framed.
     std::optional<FrameExtents> ToldFrame() const
     {
         int top = 0, left = 0, bottom = 0, right = 0;
         if (!Live() || FullScreen() || SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0 ||
             !(top || left || bottom || right))
             return {};
-        const FrameExtents told { left, top, right, bottom };
-        if (place_.IsUnsettled(told))
-            return {};
-        return told;
+        return FrameExtents { left, top, right, bottom };
     }
 
     // Where the client area is on the desktop: the X server's word where
@@ -649,7 +646,12 @@ private:
             Place(again->x, again->y);
         const std::optional<WindowPlace::Point> learnFrom =
             ToldFrame() || FullScreen() ? std::nullopt : std::optional(at);
-        if (const std::optional<FrameExtents> learnt = place_.LearnFromMaking(learnFrom, now))
+        std::optional<FrameExtents> around;
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (x11_ && learnFrom && place_.Making())
+            around = XFrameAround(window_);
+#endif
+        if (const std::optional<FrameExtents> learnt = place_.LearnFromMaking(learnFrom, now, around))
             KeepFrame(KeptFramesPath(), manager_, *learnt);
 #if defined(SDL_VIDEO_DRIVER_X11)
         // A window that was not made framed (one the desktop took out of
@@ -752,9 +754,11 @@ private:
                 // Only an X window the desktop took out of full screen stays
                 // the same window (see Open). SDL lifted its size limits
                 // while it was full screen: the window manager framed it as
-                // one the player may resize (openbox with a grip), and
-                // frames it anew only as it is given its size. It is placed
-                // and sized by the frame it had before.
+                // one the player may resize (openbox with a grip, icewm
+                // with wider borders), and frames it anew only as it is
+                // given its size, if at all. Until then the right and bottom
+                // of the frame told are not the window's: it is sized by the
+                // frame it had before, and placed by the left and top told.
                 int top = 0, left = 0, bottom = 0, right = 0;
                 if (x11_ && SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0)
                     place_.Unsettled(FrameExtents { left, top, right, bottom });

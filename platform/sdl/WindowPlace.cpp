@@ -31,11 +31,13 @@ void WindowPlace::Made(std::optional<Point> at, uint32_t now)
     madeAt_ = at;
     madeWhen_ = now;
     placing_.reset();
+    hiddenAt_.reset();
     unsettled_.reset();
     untold_ = false;
 }
 
-std::optional<FrameExtents> WindowPlace::LearnFromMaking(std::optional<Point> origin, uint32_t now)
+std::optional<FrameExtents> WindowPlace::LearnFromMaking(std::optional<Point> origin, uint32_t now,
+                                                         const std::optional<FrameExtents>& around)
 {
     if (madeAt_ && now - madeWhen_ > kLearnFromMaking)
         madeAt_.reset();
@@ -44,7 +46,8 @@ std::optional<FrameExtents> WindowPlace::LearnFromMaking(std::optional<Point> or
     const int left = origin->x - madeAt_->x, top = origin->y - madeAt_->y;
     // Not framed yet, or put elsewhere for a moment (weston shows a new
     // window first where it likes): learnt from where it is put next.
-    if (left < 0 || top < 0 || left > kMostFrame || top > kMostFrame || !(left || top))
+    if (left < 0 || top < 0 || left > kMostFrame || top > kMostFrame || !(left || top) ||
+        (around && (left > around->left || top > around->top)))
         return {};
     Learn({ left, top, left, left });
     madeAt_.reset();
@@ -64,7 +67,7 @@ std::optional<WindowPlace::Point> WindowPlace::Seen(Point origin, uint32_t now)
     const Point asked = placing_->at;
     const bool asClient = placing_->requested && origin == Point { asked.x - frame_.left, asked.y - frame_.top } &&
                           (frame_.left || frame_.top) && !movesClient_;
-    if (asClient || origin == asked || now - placing_->when > kPlacing)
+    if (asClient || origin == asked || origin == placing_->alsoAt || now - placing_->when > kPlacing)
         placing_.reset();
     if (!asClient)
         return {};
@@ -76,12 +79,18 @@ bool WindowPlace::Tell(Point at, bool moved, Where where, uint32_t now)
 {
     untold_ = untold_ || moved;
     away_ = away_ || !where.shown;
+    if (!where.shown && !where.fullScreen)
+        hiddenAt_ = at;
     if (!where.shown || where.fullScreen)
         return false;
     // Restored: the window manager puts the window back where it stood,
-    // its own way (openbox moves the frame from the task bar).
-    if (std::exchange(away_, false) && stood_ && !placing_ && at != *stood_)
-        placing_ = Asking { *stood_, now, false };
+    // or where it was seen hidden (the player moved it just before, and
+    // the program had not heard of it yet), its own way (openbox moves the
+    // frame from the task bar, and a look as it hides it may see it on its
+    // way there).
+    if (std::exchange(away_, false) && stood_ && !placing_ && at != *stood_ && at != hiddenAt_)
+        placing_ = Asking { *stood_, now, false, hiddenAt_ };
+    hiddenAt_.reset();
     const bool tell = untold_ && !placing_ && !(madeAt_ && frame_ == FrameExtents {});
     if (tell) {
         untold_ = false;

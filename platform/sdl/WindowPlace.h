@@ -22,9 +22,9 @@
 // or put in full screen by the desktop), or while its frame is still to be
 // learnt (the place told is the frame's corner), is not told then: the
 // place it stands at is told once it is at its own. A window restored from
-// minimised is placing too, on its way back to where it stood: the window
-// manager moves it there its own way (openbox slides it from the task
-// bar).
+// minimised is placing too, on its way back to where it stood (or where it
+// was seen hidden): the window manager moves it there its own way (openbox
+// slides it from the task bar).
 //
 // The window has the size the program gives it: one the window manager
 // resized is asked back to it, once for each size it gives.
@@ -53,7 +53,7 @@ public:
     // The frame told as the window left the full screen the desktop took
     // off: its right and bottom may hold a grip that is not the window's
     // own, until the window manager frames it anew. A frame told that is
-    // this one is no frame of the window's.
+    // this one gives the window's corner only.
     void Unsettled(const std::optional<FrameExtents>& told) { unsettled_ = told; }
     bool IsUnsettled(const FrameExtents& told) const { return told == unsettled_; }
 
@@ -65,9 +65,12 @@ public:
     void Made(std::optional<Point> at, uint32_t now);
     // The frame of a new window, from where the window manager put its
     // client area (`origin`; none where it tells the frame itself, or the
-    // window is full screen), within kLearnFromMaking of the making. The
-    // frame learnt, to keep for the next run.
-    std::optional<FrameExtents> LearnFromMaking(std::optional<Point> origin, uint32_t now);
+    // window is full screen), within kLearnFromMaking of the making. A
+    // frame wider at its left or top than the one the window tree shows
+    // around it (`around`, where it shows one) is none: the player moved
+    // the window first. The frame learnt, to keep for the next run.
+    std::optional<FrameExtents> LearnFromMaking(std::optional<Point> origin, uint32_t now,
+                                                const std::optional<FrameExtents>& around = {});
     // Whether the frame may still be learnt so.
     bool Making() const { return madeAt_.has_value(); }
 
@@ -144,16 +147,20 @@ private:
     std::optional<Point> madeAt_;
     uint32_t madeWhen_ = 0;
     // The place the window is on its way to, and since when; whether the
-    // program asked for it (rather than it going back where it stood).
+    // program asked for it (rather than it going back where it stood); the
+    // other place it may go back to.
     struct Asking {
         Point at;
         uint32_t when;
         bool requested;
+        std::optional<Point> alsoAt;
     };
     std::optional<Asking> placing_;
     bool untold_ = false;
-    // The window was minimised since the last look; the place last told.
+    // The window was minimised since the last look; where it was last seen
+    // hidden; the place last told.
     bool away_ = false;
+    std::optional<Point> hiddenAt_;
     std::optional<Point> stood_;
     std::optional<Point> sized_;
     std::optional<Point> resizedFrom_;

@@ -243,7 +243,11 @@ std::optional<FrameExtents> XFrameAround(SDL_Window* window)
     if (top == x->window || !attributes(x->display, x->window, &client) || !attributes(x->display, top, &frame) ||
         !translate(x->display, x->window, top, 0, 0, &left, &above, &child) || !(left || above))
         return {};
-    return FrameOf(left, above, long(frame.width) - client.width - left, long(frame.height) - client.height - above);
+    // The ancestor's own border is the frame's too (twm draws one around
+    // its frame window).
+    const int border = frame.border_width;
+    return FrameOf(left + border, above + border, long(frame.width) - client.width - left + border,
+                   long(frame.height) - client.height - above + border);
 }
 
 void XMapAgain(SDL_Window* window)

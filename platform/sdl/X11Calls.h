@@ -39,8 +39,8 @@ Display* LetLostConnectionReturn(SDL_Window* window);
 bool XWindowMapped(SDL_Window* window);
 // The frame a reparenting window manager drew around the window, as the
 // window tree has it: where the client area lies in its top-level
-// ancestor. Empty where the window was not reparented, or the ancestor
-// holds no frame around it.
+// ancestor, with that ancestor's border. Empty where the window was not
+// reparented, or the ancestor holds no frame around it.
 std::optional<FrameExtents> XFrameAround(SDL_Window* window);
 // Asks for the window to be mapped and raised, without waiting for it.
 void XMapAgain(SDL_Window* window);

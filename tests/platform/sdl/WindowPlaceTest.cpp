@@ -74,7 +74,9 @@ TEST(WindowPlace, APlacingEndsAtThePlaceOrASecondLater)
 // The frame of a window manager that tells none is learnt from where it put
 // a new window's client area, within two seconds of the making, and only
 // where the offset can be a frame (weston first shows a new window where it
-// likes: the place it is put next still teaches the frame).
+// likes: the place it is put next still teaches the frame), no wider at its
+// left and top than the frame the window tree shows (weston's holds a
+// shadow; a window the player moved first is further off).
 TEST(WindowPlace, TheFrameIsLearntFromWhereANewWindowWasPut)
 {
     struct Case {
@@ -84,6 +86,7 @@ TEST(WindowPlace, TheFrameIsLearntFromWhereANewWindowWasPut)
         std::optional<FrameExtents> learnt;
         // Still to be learnt: not framed yet, or framed as it tells.
         bool making;
+        std::optional<FrameExtents> around = std::nullopt;
     };
     const Case cases[] = {
         { "inside its frame", Point { 42, 48 }, 300, kI3Frame, false },
@@ -92,13 +95,15 @@ TEST(WindowPlace, TheFrameIsLearntFromWhereANewWindowWasPut)
         { "too far for a frame", Point { 140, 48 }, 300, std::nullopt, true },
         { "after two seconds", Point { 42, 48 }, 2001, std::nullopt, false },
         { "told by the window manager", std::nullopt, 300, std::nullopt, true },
+        { "inside the frame around it", Point { 42, 48 }, 300, kI3Frame, false, FrameExtents { 34, 50, 34, 34 } },
+        { "moved before it was seen", Point { 81, 72 }, 300, std::nullopt, true, FrameExtents { 2, 29, 2, 2 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WindowPlace place;
         place.Made(Point { 40, 30 }, 1000);
         EXPECT_TRUE(place.Making());
-        EXPECT_EQ(place.LearnFromMaking(c.seen, 1000 + c.after), c.learnt);
+        EXPECT_EQ(place.LearnFromMaking(c.seen, 1000 + c.after, c.around), c.learnt);
         EXPECT_EQ(place.FrameKnown(), c.learnt.has_value());
         EXPECT_EQ(place.Making(), c.making);
         if (c.learnt) {
@@ -144,10 +149,11 @@ TEST(WindowPlace, AMoveIsToldOnceTheWindowStandsAtItsPlace)
     EXPECT_FALSE(place.Tell({ 2, 18 }, false, kShown, 310));
 }
 
-// A window restored from minimised is on its way back to where it stood:
-// the window manager's moves on the way (openbox slides the frame from the
-// task bar) are not the player's. Where it stays elsewhere, that place is
-// told a second on.
+// A window restored from minimised is on its way back to where it stood, or
+// where it was seen hidden: the window manager's moves on the way (openbox
+// slides the frame from the task bar, and a look as it hides it may see it
+// on its way there) are not the player's. Where it stays elsewhere, that
+// place is told a second on.
 TEST(WindowPlace, ARestoredWindowIsOnItsWayToWhereItStood)
 {
     WindowPlace place;
@@ -186,6 +192,10 @@ TEST(WindowPlace, ARestoredWindowIsOnItsWayToWhereItStood)
     // the desktop's word at that place.
     EXPECT_FALSE(place.Tell({ 0, 0 }, true, kDesktopsFull, 7000));
     EXPECT_TRUE(place.Tell({ 50, 82 }, true, kShown, 7100));
+    // Moved by the player just before it was minimised, the move first seen
+    // with the window hidden: back there, it is told at once.
+    EXPECT_FALSE(place.Tell({ 169, 88 }, true, kHidden, 8000));
+    EXPECT_TRUE(place.Tell({ 169, 88 }, false, kShown, 8200));
 }
 
 // The frame told as a window left the full screen the desktop took off is

@@ -140,6 +140,9 @@ bool XDesktop::StartManager()
             execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
         else if (managerName_ == "i3")
             execlp("i3", "i3", "-c", KIVO_I3_CONFIG, static_cast<char*>(nullptr));
+        else if (managerName_ == "xfwm4")
+            // Its settings come from xfconf, over a session bus of its own.
+            execlp("dbus-run-session", "dbus-run-session", "xfwm4", static_cast<char*>(nullptr));
         else
             execlp(managerName_.c_str(), managerName_.c_str(), static_cast<char*>(nullptr));
         _exit(127);

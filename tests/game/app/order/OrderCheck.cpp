@@ -6,7 +6,8 @@
 //
 // The game starts on a fresh settings folder, full screen or in a window
 // (the settings saying the last run ended in one), under the window manager
-// NAME (openbox, fluxbox, i3, icewm) on an Xvfb of 1024 x 768 of its own.
+// NAME (openbox, fluxbox, i3, icewm, metacity, xfwm4, twm) on an Xvfb of
+// 1024 x 768 of its own.
 // The seed draws 3 to 8 events, each after a gap of 0 to 1.5 s: the
 // player's Alt+Enter (XTest keys on the focused window), the window
 // manager's add or remove of the full-screen state (a pager's
@@ -16,16 +17,24 @@
 // a pager asks, to a place whole inside the work area). Each event is taken
 // where a player or desktop could send it: Alt+Enter, the state and a
 // minimise on a shown window, a move on a window, a restore of any; a
-// sequence that leaves the window minimised ends with a restore. An event
+// sequence that leaves the window minimised ends with a restore. Under twm,
+// which has no desktop words (no full-screen state, no pager's requests),
+// there are no adds and removes, a minimise is the ICCCM's request and only
+// of a window (its full screen is a window of the game's own, which no
+// window manager minimises), a restore maps the window (as twm's icon
+// does) and only of a minimised one, and a move is the window's configure
+// request. An event
 // goes to the window the game shows: after the game's own switch, which
 // makes its window anew, to the new one once it is there.
 //
 // The last word holds: two seconds after the last event the window is what
 // the sequence says, and the game has it so.
 //   - Full screen: the window covers the monitor, managed, in the
-//     full-screen state.
+//     full-screen state (under twm, covering is all).
 //   - A window: 800 x 600, framed, managed, without the state, whole on the
-//     screen, its frame where the player last moved it (where the window
+//     screen, its frame (as the window manager tells it, without the
+//     invisible borders metacity grips by, else its frame window) where the
+//     player last moved it (where the window
 //     manager put it); without a move, where it stood before the sequence
 //     when the game started in a window. (Where a game that started full
 //     screen first puts its window depends on what it knows of the frame
@@ -165,9 +174,25 @@ int Gap(Draw& draw)
     return draw.Pick(2) ? draw.Pick(251) : draw.Pick(1501);
 }
 
-// `minimises`: whether the window manager minimises (i3 has no minimised
-// windows and ignores the request).
-Plan MakePlan(uint64_t seed, bool minimises)
+// What a window manager does of the events drawn.
+struct Manager {
+    // It minimises (i3 has no minimised windows and ignores the request).
+    bool minimises = true;
+    // It has the desktop's full-screen state, and a pager may ask it to add
+    // or remove it (twm has neither).
+    bool fullScreenState = true;
+};
+
+Manager ManagerNamed(const std::string& name)
+{
+    if (name == "i3")
+        return { false, true };
+    if (name == "twm")
+        return { true, false };
+    return {};
+}
+
+Plan MakePlan(uint64_t seed, const Manager& manager)
 {
     Draw draw(seed);
     Plan plan;
@@ -184,7 +209,11 @@ Plan MakePlan(uint64_t seed, bool minimises)
             open = { Event::Restore };
         } else {
             open = { Event::AltEnter, Event::Add, Event::Remove, Event::Restore };
-            if (minimises)
+            // Without the desktop's words, a restore of a shown window
+            // is nothing either.
+            if (!manager.fullScreenState)
+                open = { Event::AltEnter };
+            if (manager.minimises && (manager.fullScreenState || !full))
                 open.push_back(Event::Minimise);
             if (!full)
                 open.push_back(Event::Move);
@@ -370,7 +399,17 @@ public:
         return Ask("_NET_WM_STATE", { on ? 1 : 0, long(A(x_, "_NET_WM_STATE_FULLSCREEN")), 0, 2 });
     }
     Seen Minimise() { return Ask("WM_CHANGE_STATE", { IconicState }); }
-    Seen Restore() { return Ask("_NET_ACTIVE_WINDOW", { 2, CurrentTime, 0 }); }
+    // As a task bar asks; where the window manager has none (twm), the
+    // window mapped, as its icon does.
+    Seen Restore()
+    {
+        if (Supports("_NET_ACTIVE_WINDOW"))
+            return Ask("_NET_ACTIVE_WINDOW", { 2, CurrentTime, 0 });
+        const Seen seen = Current();
+        XMapWindow(x_, seen.id);
+        XSync(x_, False);
+        return seen;
+    }
 
     // Moves the window's frame corner to x, y as a pager asks (north-west
     // gravity, source 2; the size given as it is: fluxbox takes a size left
@@ -400,8 +439,16 @@ public:
         // which the check finds in the end.
         if (!window)
             return false;
-        const Seen before = Ask("_NET_MOVERESIZE_WINDOW", { NorthWestGravity | (0xF << 8) | (2 << 12), x, y,
-                                                            seen.client.width, seen.client.height });
+        Seen before = seen;
+        if (Supports("_NET_MOVERESIZE_WINDOW")) {
+            before = Ask("_NET_MOVERESIZE_WINDOW", { NorthWestGravity | (0xF << 8) | (2 << 12), x, y,
+                                                     seen.client.width, seen.client.height });
+        } else {
+            // The window's own request, which places its frame's corner
+            // (north-west gravity) where the window manager has no pager's.
+            XMoveWindow(x_, seen.id, x, y);
+            XSync(x_, False);
+        }
         for (const double end = NowMs() + 1000; NowMs() < end;) {
             const Seen now = Look();
             if (now.id == before.id && (now.frame.x != before.frame.x || now.frame.y != before.frame.y))
@@ -460,6 +507,9 @@ public:
     }
 
 private:
+    // Whether the window manager takes the request `name` (_NET_SUPPORTED).
+    bool Supports(const char* name) { return Holds(Items(x_, root_, "_NET_SUPPORTED"), A(x_, name)); }
+
     void Collect(Window window, int depth, std::vector<Window>& found)
     {
         Window root = 0, parent = 0, *children = nullptr;
@@ -511,6 +561,15 @@ private:
         if (XGetWindowAttributes(x_, at, &frame))
             seen.frame = { frame.x, frame.y, frame.width + 2 * frame.border_width,
                            frame.height + 2 * frame.border_width };
+        // The frame the window manager tells, where it tells one: metacity's
+        // frame window holds invisible borders to grip by around it.
+        const std::vector<unsigned long> extents = Items(x_, id, "_NET_FRAME_EXTENTS");
+        if (seen.framed && extents.size() == 4) {
+            const int left = int(extents[0]), right = int(extents[1]), top = int(extents[2]),
+                      bottom = int(extents[3]);
+            seen.frame = { seen.client.x - left, seen.client.y - top, seen.client.width + left + right,
+                           seen.client.height + top + bottom };
+        }
         return seen;
     }
 
@@ -587,7 +646,8 @@ pid_t Start(const std::string& program, const fs::path& home, const fs::path& lo
 // returns what was wrong.
 // What was wrong; `otherWay`: the game ended, and quit, in the other mode
 // than the sequence leaves, with its window and its saved mode agreed.
-std::vector<std::string> Play(const Plan& plan, pid_t pid, int pidFd, const fs::path& home, bool& otherWay)
+std::vector<std::string> Play(const Plan& plan, const Manager& manager, pid_t pid, int pidFd, const fs::path& home,
+                              bool& otherWay)
 {
     otherWay = false;
     std::vector<std::string> wrong;
@@ -657,13 +717,14 @@ std::vector<std::string> Play(const Plan& plan, pid_t pid, int pidFd, const fs::
     const Seen seen = desk.Look();
     const Rect screen { 0, 0, kScreenWidth, kScreenHeight };
     const bool covers = seen.viewable && seen.client.x == 0 && seen.client.y == 0 &&
-                        seen.client.width == kScreenWidth && seen.client.height == kScreenHeight && seen.managed &&
-                        seen.full && !seen.unmanaged;
+                        seen.client.width == kScreenWidth && seen.client.height == kScreenHeight &&
+                        (!manager.fullScreenState || (seen.managed && seen.full && !seen.unmanaged));
     const bool framed = seen.viewable && seen.client.width == kClientWidth && seen.client.height == kClientHeight &&
                         seen.managed && seen.framed && !seen.full && !seen.unmanaged && seen.frame.Inside(screen);
     if (plan.endsFull) {
         if (!covers)
-            wrong.push_back("expected full screen (covering 0,0 1024x768, managed, full-screen state); seen " +
+            wrong.push_back(std::string("expected full screen (covering 0,0 1024x768") +
+                            (manager.fullScreenState ? ", managed, full-screen state" : "") + "); seen " +
                             seen.Text());
     } else {
         if (!framed)
@@ -736,7 +797,7 @@ std::vector<std::string> Play(const Plan& plan, pid_t pid, int pidFd, const fs::
 
 [[noreturn]] void Usage()
 {
-    std::fprintf(stderr, "usage: order_check --wm openbox|fluxbox|i3|icewm --seed N GAME\n");
+    std::fprintf(stderr, "usage: order_check --wm openbox|fluxbox|i3|icewm|metacity|xfwm4|twm --seed N GAME\n");
     std::exit(2);
 }
 
@@ -762,7 +823,8 @@ int main(int argc, char** argv)
         std::printf("order_check: %s is not installed (scripts/install-deps installs it)\n", wm.c_str());
         return 3;
     }
-    const Plan plan = MakePlan(*seed, wm != "i3");
+    const Manager manager = ManagerNamed(wm);
+    const Plan plan = MakePlan(*seed, manager);
     const std::string header = "order_check: " + wm + " seed " + std::to_string(*seed) + ": " + Describe(plan);
     std::printf("%s\n", header.c_str());
     std::fflush(stdout);
@@ -795,7 +857,7 @@ int main(int argc, char** argv)
         return 2;
     }
     bool otherWay = false;
-    const std::vector<std::string> wrong = Play(plan, pid, pidFd, scratch / "home", otherWay);
+    const std::vector<std::string> wrong = Play(plan, manager, pid, pidFd, scratch / "home", otherWay);
     // A game that did not end is asked to, then killed.
     pollfd ended { pidFd, POLLIN, 0 };
     if (poll(&ended, 1, 0) == 0) {

@@ -28,7 +28,8 @@ std::pair<int, std::string> Check(const char* manager, unsigned seed)
 }
 
 // The same seeds for each window manager: each draws its own sequence
-// there (i3, which minimises nothing, draws no minimise).
+// there (i3, which minimises nothing, draws no minimise; twm, which has no
+// desktop words, draws no adds and removes).
 // Seed 10 is left out: it ends with the desktop's word just after a
 // restore, an order the game can lose (see the README), and where it holds
 // it, icewm's frame as the window leaves full screen is read off by a few
@@ -68,6 +69,21 @@ TEST(OrderCheck, I3)
 TEST(OrderCheck, Icewm)
 {
     CheckSeeds("icewm", kSeeds);
+}
+
+TEST(OrderCheck, Metacity)
+{
+    CheckSeeds("metacity", kSeeds);
+}
+
+TEST(OrderCheck, Xfwm4)
+{
+    CheckSeeds("xfwm4", kSeeds);
+}
+
+TEST(OrderCheck, Twm)
+{
+    CheckSeeds("twm", kSeeds);
 }
 
 } // namespace
