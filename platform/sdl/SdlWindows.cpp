@@ -377,12 +377,16 @@ public:
     DesktopRect WorkArea() override { return Holding().workArea; }
     std::vector<DisplayArea> Displays() override { return Start() ? ReadDisplays(true) : kNoDisplays; }
 
+    // The frame as known. What the window manager tells of it is taken at
+    // a look at the window's place (see Moved), not here: the program sizes
+    // its window by the frame before and after making it (as its outer size
+    // and back), and one told in between would leave it the difference
+    // short (fluxbox frames a window leaving full screen a few pixels short
+    // for a moment).
     FrameExtents Frame() override
     {
-        // Of the frame told as the window left the full screen the desktop
-        // took off, the left and top hold (see Reopen).
-        if (const std::optional<FrameExtents> told = ToldFrame())
-            place_.IsUnsettled(*told) ? place_.LearnCorner(told->left, told->top) : place_.Learn(*told);
+        if (!place_.FrameKnown())
+            LearnToldFrame();
 #if defined(SDL_VIDEO_DRIVER_X11)
         if (!place_.FrameKnown() && Start() && x11_) {
             const std::optional<FrameExtents> answered = AskFrameExtents(manager_);
@@ -606,6 +610,14 @@ private:
     // The window (open or just closed) has the full-screen state.
     bool FullScreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
 
+    // Of the frame told as the window left the full screen the desktop took
+    // off, the left and top hold (see Reopen).
+    void LearnToldFrame()
+    {
+        if (const std::optional<FrameExtents> told = ToldFrame())
+            place_.IsUnsettled(*told) ? place_.LearnCorner(told->left, told->top) : place_.Learn(*told);
+    }
+
     // The frame the window manager says it gave the open window (through
     // SDL): none while it is full screen, or before it was framed.
     std::optional<FrameExtents> ToldFrame() const
@@ -641,6 +653,7 @@ private:
         const Uint32 now = SDL_GetTicks();
         const WindowPlace::Point at { origin_->x, origin_->y };
         // The frame the window manager tells, once it framed the window.
+        LearnToldFrame();
         Frame();
         if (const std::optional<WindowPlace::Point> again = place_.Seen(at, now))
             Place(again->x, again->y);
