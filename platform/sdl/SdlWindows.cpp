@@ -388,9 +388,15 @@ public:
         if (!place_.FrameKnown())
             LearnToldFrame();
 #if defined(SDL_VIDEO_DRIVER_X11)
+        // Not told: the window manager's answer for a window to come, else
+        // the frame the window tree shows around a framed window open now
+        // (i3 tells none; one that was made full screen has nothing to
+        // learn from where it was put), else the one kept from another run.
         if (!place_.FrameKnown() && Start() && x11_) {
-            const std::optional<FrameExtents> answered = AskFrameExtents(manager_);
-            place_.Learn(answered ? *answered : KeptFrame(KeptFramesPath(), manager_).value_or(place_.Frame()));
+            std::optional<FrameExtents> frame = AskFrameExtents(manager_);
+            if (!frame && Live() && !FullScreen())
+                frame = XFrameAround(window_);
+            place_.Learn(frame ? *frame : KeptFrame(KeptFramesPath(), manager_).value_or(place_.Frame()));
         }
 #endif
         return place_.Frame();
