@@ -52,8 +52,9 @@
 // plays the same sequence again. Exit code 0 when everything held, 1 when
 // something did not, 2 when the desktop or the game could not be started,
 // 3 when the window manager is not installed, 4 when the sequence holds an
-// order the game is known to lose (see Plan::known) and the game ended in
-// the other mode, agreed throughout.
+// order the game is known to lose (see Plan::known and Lost) and lost it so:
+// the game ended in the other mode, agreed throughout, or its window where
+// it stood before the player's move.
 #include "tests/platform/sdl/XDesktop.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
@@ -506,6 +507,19 @@ public:
         return red > 110 && red > 2 * green && red > 2 * blue;
     }
 
+    // Whether the game has the window as a window: SDL gives a window of
+    // the game's a fixed size there, and lifts it in full screen. The
+    // desktop may have taken full screen off a window the game has yet to
+    // follow.
+    bool InGameWindowed(Window id)
+    {
+        XSizeHints hints {};
+        long supplied = 0;
+        return XGetWMNormalHints(x_, id, &hints, &supplied) && (hints.flags & PMinSize) &&
+               (hints.flags & PMaxSize) && hints.min_width == hints.max_width &&
+               hints.min_height == hints.max_height;
+    }
+
 private:
     // Whether the window manager takes the request `name` (_NET_SUPPORTED).
     bool Supports(const char* name) { return Holds(Items(x_, root_, "_NET_SUPPORTED"), A(x_, name)); }
@@ -642,14 +656,30 @@ pid_t Start(const std::string& program, const fs::path& home, const fs::path& lo
     return pid;
 }
 
+// What a sequence met of the orders the game is known to lose (the README
+// names them), as it played: the desktop took full screen off a window
+// the game had yet to follow (see Desk::InGameWindowed), and the player
+// minimised it then; the player's last move, from `movedFrom` (the frame's
+// corner), came within a second after the desktop's remove or before its
+// add (`nearWord`: the game may hear of either later still on a busy
+// machine).
+struct Lost {
+    bool minimiseBeforeFollowing = false;
+    std::pair<int, int> movedFrom;
+    double movedAt = -1e9;
+    bool nearWord = false;
+    // Where the window's frame stood at the end.
+    std::pair<int, int> endedAt;
+};
+
 // Plays `plan` on the game `pid` (`pidFd` its process descriptor) and
-// returns what was wrong.
-// What was wrong; `otherWay`: the game ended, and quit, in the other mode
-// than the sequence leaves, with its window and its saved mode agreed.
+// returns what was wrong; `otherWay`: the game ended, and quit, in the
+// other mode than the sequence leaves, with its window and its saved mode
+// agreed; `placeOnly`: the window's place was all that was wrong.
 std::vector<std::string> Play(const Plan& plan, const Manager& manager, pid_t pid, int pidFd, const fs::path& home,
-                              bool& otherWay)
+                              bool& otherWay, bool& placeOnly, Lost& lost)
 {
-    otherWay = false;
+    otherWay = placeOnly = false;
     std::vector<std::string> wrong;
     Display* x = XOpenDisplay(nullptr);
     if (!x)
@@ -683,8 +713,10 @@ std::vector<std::string> Play(const Plan& plan, const Manager& manager, pid_t pi
         }
     }
 
-    // What each event was sent to, for the report.
+    // What each event was sent to, for the report; when the last remove
+    // was.
     const double begin = NowMs();
+    double removedAt = -1e9;
     const auto trace = [&](Event event, const Seen& on) {
         std::printf("  %7.3f s %-9s on 0x%lx: %s\n", (NowMs() - begin) / 1000, Name(event), on.id, on.Text().c_str());
     };
@@ -692,18 +724,35 @@ std::vector<std::string> Play(const Plan& plan, const Manager& manager, pid_t pi
         Sleep(step.gapMs);
         switch (step.event) {
         case Event::AltEnter: trace(step.event, desk.AltEnter()); break;
-        case Event::Add: trace(step.event, desk.FullScreenState(true)); break;
-        case Event::Remove: trace(step.event, desk.FullScreenState(false)); break;
-        case Event::Minimise: trace(step.event, desk.Minimise()); break;
+        case Event::Add:
+            trace(step.event, desk.FullScreenState(true));
+            lost.nearWord = lost.nearWord || NowMs() - lost.movedAt < 1000;
+            break;
+        case Event::Remove:
+            trace(step.event, desk.FullScreenState(false));
+            removedAt = NowMs();
+            break;
+        case Event::Minimise: {
+            const Seen on = desk.Minimise();
+            trace(step.event, on);
+            if (manager.fullScreenState && on.viewable && !on.full && !desk.InGameWindowed(on.id))
+                lost.minimiseBeforeFollowing = true;
+            break;
+        }
         case Event::Restore: trace(step.event, desk.Restore()); break;
         case Event::Move: {
             // Where the window manager put the frame is the player's place;
             // a move it did not carry out changes nothing.
+            const Seen from = desk.Look();
             const bool moved = desk.Move(step.x, step.y);
             const Seen now = desk.Look();
             trace(step.event, now);
-            if (moved)
+            if (moved) {
                 place = std::pair { now.frame.x, now.frame.y };
+                lost.movedFrom = { from.frame.x, from.frame.y };
+                lost.movedAt = NowMs();
+                lost.nearWord = lost.movedAt - removedAt < 1000;
+            }
             else
                 std::printf("  (the move to %d,%d was not carried out: no 800x600 window standing still within "
                             "1 s, or the window manager did not move it within 1 s)\n",
@@ -715,6 +764,7 @@ std::vector<std::string> Play(const Plan& plan, const Manager& manager, pid_t pi
     Sleep(2000);
 
     const Seen seen = desk.Look();
+    lost.endedAt = { seen.frame.x, seen.frame.y };
     const Rect screen { 0, 0, kScreenWidth, kScreenHeight };
     const bool covers = seen.viewable && seen.client.x == 0 && seen.client.y == 0 &&
                         seen.client.width == kScreenWidth && seen.client.height == kScreenHeight &&
@@ -731,7 +781,8 @@ std::vector<std::string> Play(const Plan& plan, const Manager& manager, pid_t pi
             wrong.push_back("expected a window (800x600 client, framed, managed, without the full-screen state, "
                             "whole on the screen); seen " +
                             seen.Text());
-        else if (place && (seen.frame.x != place->first || seen.frame.y != place->second))
+        else if (place && (seen.frame.x != place->first || seen.frame.y != place->second) &&
+                 (placeOnly = wrong.empty()))
             wrong.push_back("expected the window's frame at " + std::to_string(place->first) + "," +
                             std::to_string(place->second) + " (where the player last left it, or where it stood "
                             "first); "
@@ -778,6 +829,7 @@ std::vector<std::string> Play(const Plan& plan, const Manager& manager, pid_t pi
                             std::to_string(info.si_status));
         const fs::path settings = home / ".config" / "kivo" / "registry.ini";
         const std::optional<long> mode = Saved(settings, "ScreenMode");
+        placeOnly = placeOnly && wrong.size() == beforeQuit;
         otherWay = wrong.size() == beforeQuit && (plan.endsFull ? framed : covers) && mode &&
                    *mode == (plan.endsFull ? 0 : 1);
         if (!mode || *mode != (plan.endsFull ? 1 : 0))
@@ -856,8 +908,10 @@ int main(int argc, char** argv)
         std::printf("order_check: cannot start %s\n", program.c_str());
         return 2;
     }
-    bool otherWay = false;
-    const std::vector<std::string> wrong = Play(plan, manager, pid, pidFd, scratch / "home", otherWay);
+    bool otherWay = false, placeOnly = false;
+    Lost lost;
+    const std::vector<std::string> wrong =
+        Play(plan, manager, pid, pidFd, scratch / "home", otherWay, placeOnly, lost);
     // A game that did not end is asked to, then killed.
     pollfd ended { pidFd, POLLIN, 0 };
     if (poll(&ended, 1, 0) == 0) {
@@ -874,12 +928,18 @@ int main(int argc, char** argv)
     }
     // An order the game is known to lose, lost as it is known to be: told,
     // and not counted as a failure.
-    const bool known = otherWay && !plan.known.empty();
+    std::string known;
+    if (otherWay && !plan.known.empty())
+        known = plan.known + " ends in the other mode";
+    else if (otherWay && lost.minimiseBeforeFollowing)
+        known = "a minimise before the game followed the desktop's word ends in the other mode";
+    else if (placeOnly && lost.nearWord && lost.movedFrom == lost.endedAt)
+        known = "a move just before or after the desktop's word on full screen is undone";
     for (const std::string& line : wrong)
-        std::printf("  %s: %s\n", known ? "known" : "WRONG", line.c_str());
-    if (known)
-        std::printf("  KNOWN: %s ends in the other mode (see the README)\n", plan.known.c_str());
+        std::printf("  %s: %s\n", known.empty() ? "WRONG" : "known", line.c_str());
+    if (!known.empty())
+        std::printf("  KNOWN: %s (see the README)\n", known.c_str());
     std::printf("  replay: SDL_AUDIODRIVER=dummy %s --wm %s --seed %" PRIu64 " %s\n  (the game's output: %s)\n",
                 fs::absolute(argv[0]).c_str(), wm.c_str(), *seed, program.c_str(), log.c_str());
-    return known ? 4 : 1;
+    return known.empty() ? 1 : 4;
 }

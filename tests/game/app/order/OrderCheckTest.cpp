@@ -30,11 +30,7 @@ std::pair<int, std::string> Check(const char* manager, unsigned seed)
 // The same seeds for each window manager: each draws its own sequence
 // there (i3, which minimises nothing, draws no minimise; twm, which has no
 // desktop words, draws no adds and removes).
-// Seed 10 is left out: it ends with the desktop's word just after a
-// restore, an order the game can lose (see the README), and where it holds
-// it, icewm's frame as the window leaves full screen is read off by a few
-// pixels, and the saved place with it (also in the README).
-const std::vector<unsigned> kSeeds { 1, 2, 3, 4, 5, 6, 7, 8, 9, 11 };
+const std::vector<unsigned> kSeeds { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 };
 
 void CheckSeeds(const char* manager, const std::vector<unsigned>& seeds)
 {
