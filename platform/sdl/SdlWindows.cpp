@@ -734,15 +734,17 @@ private:
     }
 
     // The window as the desktop has it, for a move seen (see
-    // WindowPlace::Tell): whether it shows it, and whether it put it in
-    // full screen (the program has yet to follow; the window manager moved
-    // it over its monitor).
+    // WindowPlace::Tell): whether it shows it, whether it put it in full
+    // screen (the program has yet to follow; the window manager moved it
+    // over its monitor), and at what size.
     WindowPlace::Where WhereItIs() const
     {
 #if defined(SDL_VIDEO_DRIVER_X11)
         if (x11_ && !FullScreen()) {
             const XWindowState seen = XStateOf(window_);
-            return { seen.shown, seen.fullScreen };
+            const std::optional<DesktopRect> area = XShownArea(window_);
+            return { seen.shown, seen.fullScreen,
+                     area ? std::optional<WindowPlace::Point>({ area->width, area->height }) : std::nullopt };
         }
 #endif
         return {};

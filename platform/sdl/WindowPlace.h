@@ -19,7 +19,9 @@
 // frame's corner asked for as the client area's, as i3 does for every
 // window), it is asked again by its client area. A move seen while it is
 // placing, or while the window is not at a place of its own (minimised,
-// or put in full screen by the desktop), or while its frame is still to be
+// put in full screen by the desktop, or of another size than the program
+// gave it: fluxbox moves a window over its monitor before it tells the
+// full-screen state), or while its frame is still to be
 // learnt (the place told is the frame's corner), is not told then: the
 // place it stands at is told once it is at its own. A window restored from
 // minimised is placing too, on its way back to where it stood (or where it
@@ -87,10 +89,12 @@ public:
     bool Placing() const { return placing_.has_value(); }
 
     // How the desktop has the window: whether it shows it (not
-    // minimised), and whether it put it in full screen.
+    // minimised), whether it put it in full screen, and the client area's
+    // size it shows (none where it was not read).
     struct Where {
         bool shown = true;
         bool fullScreen = false;
+        std::optional<Point> size;
     };
     // A move to tell the program: of a window seen at `at`, `moved` there
     // (or not), as the desktop has it (`where`). One not told is told at

@@ -198,6 +198,23 @@ TEST(WindowPlace, ARestoredWindowIsOnItsWayToWhereItStood)
     EXPECT_TRUE(place.Tell({ 169, 88 }, false, kShown, 8200));
 }
 
+// A window of another size than the program gave it is not at a place of
+// its own: fluxbox moves a window over its monitor, at the monitor's size,
+// before it tells the full-screen state. A move is told once the window has
+// its size again.
+TEST(WindowPlace, AWindowOfAnotherSizeIsNotAtItsOwnPlace)
+{
+    WindowPlace place;
+    place.Learn({ 1, 20, 1, 1 });
+    place.Sized(Point { 800, 600 });
+    const WindowPlace::Where over { true, false, Point { 1024, 748 } }, back { true, false, Point { 800, 600 } };
+    EXPECT_FALSE(place.Tell({ 0, 19 }, true, over, 100));
+    EXPECT_TRUE(place.Tell({ 150, 90 }, true, back, 400));
+    // Full screen by the program: no size to keep.
+    place.Sized(std::nullopt);
+    EXPECT_TRUE(place.Tell({ 160, 90 }, true, over, 500));
+}
+
 // The frame told as a window left the full screen the desktop took off is
 // not the window's, until a new window is made.
 TEST(WindowPlace, TheFrameToldOutOfTheDesktopsFullScreenIsNotTheWindows)
