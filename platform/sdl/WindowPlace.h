@@ -81,7 +81,7 @@ public:
     // (the frame it knows of, which need not be the window's).
     Point Request(Point client, const FrameExtents& borders) const;
     // The program asked for `client` at `now`, the window shown.
-    void Asked(Point client, uint32_t now) { placing_ = Asking { client, now, true }; }
+    void Asked(Point client, uint32_t now) { placing_ = Asking { client, now, true, std::nullopt }; }
     // The window's client area is seen at `origin`: the place to ask for
     // again, where the window manager took the request otherwise (see
     // above), by the client area now.

@@ -14,7 +14,7 @@ using Point = WindowPlace::Point;
 // inside where it was made.
 constexpr FrameExtents kI3Frame { 2, 18, 2, 2 };
 
-constexpr WindowPlace::Where kShown {}, kHidden { false, false }, kDesktopsFull { true, true };
+const WindowPlace::Where kShown {}, kHidden { false, false, std::nullopt }, kDesktopsFull { true, true, std::nullopt };
 
 // Under a window manager that takes a move for the client area's place, the
 // window lands short of the place by its frame: it is asked again by its
