@@ -358,16 +358,17 @@ public:
         MapAgain();
         HearMonitors();
         LookAtDesktop();
-        if (!pending_.empty()) {
-            e = pending_.front();
-            pending_.pop_front();
+        if (TakePending(e))
             return true;
-        }
         // The connection may be found lost, or the window taken down, inside
         // any of these calls.
         SDL_Event ev;
         while (!gone_ && !WindowTakenDown() && !WaylandFailed() && PollSdl(ev)) {
             if (Translate(ev, e))
+                return true;
+            // The desktop's word heard in that event goes before the events
+            // after it (a key pressed after a pager's request).
+            if (TakePending(e))
                 return true;
         }
         return !gone_ && !WindowTakenDown() && MovedUnsaid(e);
@@ -608,6 +609,16 @@ private:
         XPassByManager(window_);
     }
 #endif
+
+    // The next of the events told besides SDL's, if any.
+    bool TakePending(WindowEvent& e)
+    {
+        if (pending_.empty())
+            return false;
+        e = pending_.front();
+        pending_.pop_front();
+        return true;
+    }
 
     // The open window; null when none is open (or it was closed), and on a
     // connection that failed (told to the program at the next Poll).
