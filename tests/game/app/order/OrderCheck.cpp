@@ -659,17 +659,25 @@ pid_t Start(const std::string& program, const fs::path& home, const fs::path& lo
 // What a sequence met of the orders the game is known to lose (the README
 // names them), as it played: the desktop took full screen off a window
 // the game had yet to follow (see Desk::InGameWindowed), and the player
-// minimised it then; the player's last move, from `movedFrom` (the frame's
+// minimised it then; the player's last move, to `movedTo` (the frame's
 // corner), came within a second after the desktop's remove or before its
 // add (`nearWord`: the game may hear of either later still on a busy
-// machine).
+// machine, and put its window where it had it: SDL passes on only the last
+// of the moves it has not told yet).
 struct Lost {
     bool minimiseBeforeFollowing = false;
-    std::pair<int, int> movedFrom;
+    std::pair<int, int> movedTo;
     double movedAt = -1e9;
     bool nearWord = false;
     // Where the window's frame stood at the end.
     std::pair<int, int> endedAt;
+    // The move was undone: the window ended elsewhere, further off than a
+    // frame told wrong by a few pixels would put it.
+    bool MoveUndone() const
+    {
+        return nearWord && (std::abs(endedAt.first - movedTo.first) > 16 ||
+                            std::abs(endedAt.second - movedTo.second) > 16);
+    }
 };
 
 // Plays `plan` on the game `pid` (`pidFd` its process descriptor) and
@@ -743,13 +751,12 @@ std::vector<std::string> Play(const Plan& plan, const Manager& manager, pid_t pi
         case Event::Move: {
             // Where the window manager put the frame is the player's place;
             // a move it did not carry out changes nothing.
-            const Seen from = desk.Look();
             const bool moved = desk.Move(step.x, step.y);
             const Seen now = desk.Look();
             trace(step.event, now);
             if (moved) {
                 place = std::pair { now.frame.x, now.frame.y };
-                lost.movedFrom = { from.frame.x, from.frame.y };
+                lost.movedTo = *place;
                 lost.movedAt = NowMs();
                 lost.nearWord = lost.movedAt - removedAt < 1000;
             }
@@ -933,7 +940,7 @@ int main(int argc, char** argv)
         known = plan.known + " ends in the other mode";
     else if (otherWay && lost.minimiseBeforeFollowing)
         known = "a minimise before the game followed the desktop's word ends in the other mode";
-    else if (placeOnly && lost.nearWord && lost.movedFrom == lost.endedAt)
+    else if (placeOnly && lost.MoveUndone())
         known = "a move just before or after the desktop's word on full screen is undone";
     for (const std::string& line : wrong)
         std::printf("  %s: %s\n", known.empty() ? "WRONG" : "known", line.c_str());
