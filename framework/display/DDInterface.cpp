@@ -126,7 +126,15 @@ void DDInterface::FlipToGDISurface()
         mDD->FlipToGDISurface();
 }
 
-MemoryImage* DDInterface::NewImage() { return new DDImage(this); }
+// Made under the display's lock: an image comes into the application's
+// images as its construction begins, and a switch of the display (on the
+// main thread) re-initialises every one of them while the loading thread
+// makes more.
+MemoryImage* DDInterface::NewImage()
+{
+    const std::lock_guard lock(mCritSect);
+    return new DDImage(this);
+}
 
 bool DDInterface::HasDisplaySurface(MemoryImage* image)
 {

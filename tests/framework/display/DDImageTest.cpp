@@ -2,6 +2,7 @@
 
 #include "framework/graphics/Matrix3x3.h"
 
+#include <future>
 #include <vector>
 
 namespace {
@@ -225,6 +226,30 @@ TEST_F(DDImageTest, ResourceLoadingAsksForASurface)
     Kivo::MemoryImage plain;
     display->RequestDisplaySurface(&plain);
     EXPECT_FALSE(display->HasDisplaySurface(&plain));
+}
+
+// An image the loading thread makes comes into the application's images
+// whole: it is made under the display's lock, which the re-initialisation
+// of every image after a switch takes (a half-made image was re-initialised
+// from fields not yet set).
+TEST_F(DDImageTest, AnImageIsMadeUnderTheDisplaysLock)
+{
+    Start(4);
+    int added = 0, lockedAway = 0;
+    app.onAdd = [&](Kivo::MemoryImage*) {
+        ++added;
+        const bool free = std::async(std::launch::async, [&] {
+                              const bool got = display->mCritSect.try_lock();
+                              if (got)
+                                  display->mCritSect.unlock();
+                              return got;
+                          }).get();
+        lockedAway += free ? 0 : 1;
+    };
+    const std::unique_ptr<Kivo::MemoryImage> image(display->NewImage());
+    app.onAdd = nullptr;
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(lockedAway, 1);
 }
 
 TEST_F(DDImageTest, VideoMemoryMovesTheSurface)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -55,6 +56,11 @@ public:
     }
     void OnNewD3DVerdict() override { ++newVerdicts; }
     // Images made on this host give their textures back when they go.
+    void AddMemoryImage(Kivo::MemoryImage* image) override
+    {
+        if (onAdd)
+            onAdd(image);
+    }
     void RemoveMemoryImage(Kivo::MemoryImage* image) override { Remove3DData(image); }
     void Remove3DData(Kivo::MemoryImage* image) override
     {
@@ -68,6 +74,7 @@ public:
     }
 
     Kivo::NativeDisplay* display = nullptr;
+    std::function<void(Kivo::MemoryImage*)> onAdd;
     int width = 800;
     int height = 600;
     int depth = 32;
