@@ -53,8 +53,8 @@
 // something did not, 2 when the desktop or the game could not be started,
 // 3 when the window manager is not installed, 4 when the sequence holds an
 // order the game is known to lose (see Plan::known and Lost) and lost it so:
-// the game ended in the other mode, agreed throughout, or its window where
-// it stood before the player's move.
+// the game ended in the other mode, agreed throughout, or it undid the
+// player's move near the desktop's word.
 #include "tests/platform/sdl/XDesktop.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
