@@ -50,6 +50,7 @@ struct DesktopRect {
     int y = 0;
     int width = 0;
     int height = 0;
+    bool operator==(const DesktopRect&) const = default;
 };
 
 // What a window manager draws around a window's client area: a border on

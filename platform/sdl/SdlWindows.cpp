@@ -764,6 +764,15 @@ private:
     // The window just closed (or still open) takes the new state.
     bool Reopen(const std::string& title, int x, int y, int width, int height, bool fullscreen, bool visible)
     {
+        // A window the desktop took out of full screen that the player moved
+        // since its window manager put it back (see
+        // WindowPlace::MovedSinceLeaving) stays where the player put it, and
+        // that place is told: the player's move was the last word. SDL
+        // passes on only the last of the moves it has not told, and a look
+        // at the window now may see it anywhere: the places the window
+        // manager said, in its order, tell the move from the putting back.
+        const std::optional<WindowPlace::Point> moved =
+            fullscreen ? std::nullopt : place_.MovedSinceLeaving({ x, y });
         closed_ = false;
         origin_.reset();
         place_.Reopened();
@@ -802,7 +811,9 @@ private:
             if (w != width || h != height)
                 SDL_SetWindowSize(window_, width, height);
             SDL_GetWindowPosition(window_, &at, &top);
-            if (wasFullscreen || at != x || top != y)
+            if (wasFullscreen && moved)
+                place_.Moving();
+            else if (wasFullscreen || at != x || top != y)
                 Place(x, y);
         }
         // A window that stays on the screen is not hidden in between: its
@@ -1317,6 +1328,8 @@ private:
             Frame();
             place_.LearnCorner(left, top);
         }
+        if (!full)
+            place_.LeavingFullScreen();
         WindowEvent told;
         told.kind = full ? WindowEvent::EnteredFullScreen : WindowEvent::LeftFullScreen;
         pending_.push_back(told);
@@ -1351,6 +1364,14 @@ private:
             break;
         case XNews::Place:
             word_.PlaceChanged(SDL_GetTicks());
+            // Where the window manager says it put the window, in the order
+            // it says it (see Reopen).
+            if (const std::optional<DesktopRect> told = XToldPlaceOf(msg.msg.x11.event, xWindow_)) {
+                const std::vector<DisplayArea>& displays = ReadDisplays(false);
+                const bool covering = std::any_of(displays.begin(), displays.end(),
+                                                  [&](const DisplayArea& d) { return d.bounds == *told; });
+                place_.Heard({ told->x, told->y }, { told->width, told->height }, covering);
+            }
             break;
         case XNews::Asked: {
             // The desktop's word as it is spoken (see DesktopWord::Asked).

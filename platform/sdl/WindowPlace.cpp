@@ -1,5 +1,6 @@
 #include "platform/sdl/WindowPlace.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace platform {
@@ -34,6 +35,33 @@ void WindowPlace::Made(std::optional<Point> at, uint32_t now)
     hiddenAt_.reset();
     unsettled_.reset();
     untold_ = false;
+    heard_.clear();
+}
+
+void WindowPlace::Heard(Point at, Point size, bool covering)
+{
+    if (covering) {
+        heard_.clear();
+        return;
+    }
+    const Told told { at, size };
+    if (!heard_.empty() && heard_.back() == told)
+        return;
+    if (heard_.size() == kHeard)
+        heard_.erase(heard_.begin());
+    heard_.push_back(told);
+}
+
+std::optional<WindowPlace::Point> WindowPlace::MovedSinceLeaving(Point stood) const
+{
+    if (heard_.size() < 2 || heard_.back().at == stood)
+        return {};
+    const Told& last = heard_.back();
+    const Told& before = heard_[heard_.size() - 2];
+    const bool wasBack = std::any_of(heard_.begin(), heard_.end() - 1, [&](const Told& t) { return t.at == stood; });
+    if (wasBack || before.size == last.size)
+        return last.at;
+    return {};
 }
 
 std::optional<FrameExtents> WindowPlace::LearnFromMaking(std::optional<Point> origin, uint32_t now,

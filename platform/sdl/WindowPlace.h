@@ -30,10 +30,17 @@
 //
 // The window has the size the program gives it: one the window manager
 // resized is asked back to it, once for each size it gives.
+//
+// Where the window manager says it put the window is heard in its order
+// too: a window the desktop takes out of full screen is put back by the
+// window manager and may be moved by the player before the program
+// follows; the looks, and SDL, which passes on only the last move it has
+// not told, see only where it ended.
 #include "platform/WindowSystem.h"
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -101,12 +108,39 @@ public:
     // the next look where it stands at its own place, moved or not.
     bool Tell(Point at, bool moved, Where where, uint32_t now);
     bool Untold() const { return untold_; }
+    // Where the window manager says it put the window (the client area's
+    // corner) and at what size, in the order it says it, since the
+    // desktop's word to take it out of full screen, or since it was last
+    // heard covering a display (`covering`: in full screen), made, or
+    // opened again in its other mode.
+    void Heard(Point at, Point size, bool covering);
+    // The desktop's word to take the window out of full screen, heard: the
+    // places heard from now are where the window manager puts it back,
+    // and where the player moves it then. (The window manager may have
+    // put it back already, where the word was seen only by a look.)
+    void LeavingFullScreen() { heard_.clear(); }
+    // The window the desktop took out of full screen, which the program
+    // now follows, opening it in a window at `stood` (where it stood in
+    // one before): the place the player moved it to since the window
+    // manager put it back. A move is the last place heard, where it came
+    // after the window was heard back at `stood`, or at the size of the
+    // place heard before it: a move keeps the size, and the window manager
+    // puts a window back in steps that change it (fluxbox first moves it
+    // into its frame at the full screen's size). The window manager may
+    // put the window back elsewhere (metacity, or any for a window made
+    // full screen), which is not the player's place. None without a move.
+    std::optional<Point> MovedSinceLeaving(Point stood) const;
+
     // The window was minimised.
     void Away() { away_ = true; }
     // The program moved the window: the place it reaches is told. A window
     // made anew, or opened again in its other mode, has nothing untold.
     void Moving() { untold_ = true; }
-    void Reopened() { untold_ = false; }
+    void Reopened()
+    {
+        untold_ = false;
+        heard_.clear();
+    }
 
     // The client area's size the program gives the window; none for a
     // full-screen one.
@@ -168,6 +202,13 @@ private:
     std::optional<Point> stood_;
     std::optional<Point> sized_;
     std::optional<Point> resizedFrom_;
+    // The places heard (see Heard), the last few.
+    struct Told {
+        Point at, size;
+        bool operator==(const Told&) const = default;
+    };
+    std::vector<Told> heard_;
+    static constexpr size_t kHeard = 16;
 };
 
 } // namespace platform

@@ -442,6 +442,17 @@ XNews XNewsOf(const XWatched& watched, const XEvent& event, unsigned long window
     }
 }
 
+std::optional<DesktopRect> XToldPlaceOf(const XEvent& event, unsigned long window)
+{
+    // The X server's own configure events tell the place in the parent,
+    // which is the frame for a framed window; the window manager's (sent
+    // events) tell it on the screen.
+    if (event.type != ConfigureNotify || !event.xconfigure.send_event || event.xconfigure.window != window)
+        return {};
+    const XConfigureEvent& told = event.xconfigure;
+    return DesktopRect { told.x, told.y, told.width, told.height };
+}
+
 XStateRequest XStateRequestOf(const XEvent& event)
 {
     const long action = event.xclient.data.l[0];

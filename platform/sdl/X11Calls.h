@@ -104,6 +104,10 @@ void XHearRequests(Display* display);
 // for its full-screen state (see XStateRequestOf).
 enum class XNews { Nothing, State, Place, Asked };
 XNews XNewsOf(const XWatched& watched, const XEvent& event, unsigned long window);
+// Where the window manager says it put the X window `window`: its client
+// area on the screen, as told by the configure event it sends the window
+// as it moves or sizes its frame. Empty for any other event.
+std::optional<DesktopRect> XToldPlaceOf(const XEvent& event, unsigned long window);
 // Such a request: the state it asks for (empty for a toggle), and whether
 // it says it was sent by a pager or another tool acting for the player,
 // as the program's requests never are.

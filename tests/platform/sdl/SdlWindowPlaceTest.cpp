@@ -411,6 +411,45 @@ TEST_F(PlaceDesktop, AWindowMinimisedAndRestoredComesBackWhereItStoodAfterFullSc
     }
 }
 
+// The desktop takes full screen off, and the player moves the window before
+// the game followed (the game held still, a busy machine): the window
+// stays where the player moved it, and the game keeps that place; without
+// the move it comes back where it stood. openbox puts the window back where
+// it stood; metacity elsewhere, at the full screen's size.
+TEST_F(PlaceDesktop, AMoveBeforeTheGameFollowedTheDesktopsRemoveStands)
+{
+    for (const char* manager : { "openbox", "metacity" }) {
+        if (!sdltest::Installed(manager))
+            GTEST_SKIP() << manager << " is not installed (scripts/install-deps installs it)";
+        for (const bool move : { true, false }) {
+            ASSERT_TRUE(Start(manager, { 40, 30 }));
+            game->word.clear();
+            SetFullScreenByDesktop(x, true);
+            ASSERT_TRUE(sdltest::PumpUntil([&] { return game->word == "maximize"; })) << "no word heard";
+            game->Switch(false);
+            PumpFor(1500);
+            const std::string stood = game->Kept();
+            game->word.clear();
+            SetFullScreenByDesktop(x, false);
+            HoldStill(500);
+            if (move) {
+                MoveByPlayer(x, 100, 80, false);
+                HoldStill(500);
+            }
+            // The client area's corner.
+            const auto corner = [&] { return ClientArea(x).substr(0, ClientArea(x).find(' ')); };
+            const std::string placed = corner();
+            ASSERT_TRUE(sdltest::PumpUntil([&] { return game->word == "restore"; })) << "no word heard";
+            game->Switch(true);
+            PumpFor(2000);
+            if (move)
+                EXPECT_EQ(corner() + " kept " + game->Kept(), placed + " kept 100,80") << manager;
+            else
+                EXPECT_EQ(game->Kept(), stood) << manager;
+        }
+    }
+}
+
 // The game moves its window under i3, which takes a move for the client
 // area's place, and then under openbox, which replaced i3 and takes one for
 // the frame's corner: each move lands where it was asked, and the game

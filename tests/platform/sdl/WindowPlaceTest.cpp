@@ -3,6 +3,8 @@
 #include "platform/sdl/WindowPlace.h"
 
 #include <gtest/gtest.h>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -248,6 +250,50 @@ TEST(WindowPlace, AResizedWindowIsAskedBackToItsSizeOnceForEachSize)
     EXPECT_EQ(place.Resize({ 800, 619 }, own), (Point { 800, 600 }));
     place.Sized(std::nullopt);
     EXPECT_EQ(place.Resize({ 1024, 768 }, own), std::nullopt);
+}
+
+// A window the desktop takes out of full screen, followed by the program
+// once its window manager put it back (as heard, in the order told), and
+// the player perhaps moved it since: the move stands, the window
+// manager's own steps and places do not. The sequences are the ones
+// heard under each window manager, the window having stood at 112,76.
+TEST(WindowPlace, AMoveSinceTheDesktopTookFullScreenOffStands)
+{
+    struct Heard {
+        Point at, size;
+    };
+    const Point stood { 112, 76 }, full { 1024, 768 }, own { 800, 600 };
+    const struct {
+        const char* manager;
+        std::vector<Heard> heard;
+        std::optional<Point> moved;
+    } cases[] = {
+        { "openbox, back where it stood", { { stood, own } }, std::nullopt },
+        { "openbox, then moved", { { stood, own }, { { 151, 110 }, own } }, Point { 151, 110 } },
+        { "fluxbox, through its frame", { { { 1, 1 }, full }, { stood, { 800, 597 } } }, std::nullopt },
+        { "fluxbox, then moved, its frame taller",
+          { { { 1, 1 }, full }, { stood, { 800, 597 } }, { { 151, 110 }, { 800, 619 } } },
+          Point { 151, 110 } },
+        { "metacity, elsewhere at full size", { { { 0, 37 }, full } }, std::nullopt },
+        { "metacity, elsewhere, then moved", { { { 0, 37 }, full }, { { 150, 127 }, full } }, Point { 150, 127 } },
+        { "made full screen, put back in steps", { { { 1, 1 }, full }, { { 113, 68 }, own } }, std::nullopt },
+        { "moved back where it stood", { { stood, own }, { { 151, 110 }, own }, { stood, own } }, std::nullopt },
+    };
+    for (const auto& c : cases)
+        for (const bool heardCovering : { false, true }) {
+            // Into full screen: metacity sizes the window where it stands
+            // first. What went before the window covered its display, or
+            // before the desktop's word, is not heard as a putting back.
+            WindowPlace place;
+            place.Heard(stood, own, false);
+            place.Heard(stood, full, false);
+            heardCovering ? place.Heard({ 0, 0 }, full, true) : place.LeavingFullScreen();
+            for (const Heard& h : c.heard)
+                place.Heard(h.at, h.size, false);
+            EXPECT_EQ(place.MovedSinceLeaving(stood), c.moved) << c.manager;
+            place.Reopened();
+            EXPECT_FALSE(place.MovedSinceLeaving(stood)) << c.manager << ": opened again";
+        }
 }
 
 } // namespace

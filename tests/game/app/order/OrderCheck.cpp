@@ -53,8 +53,8 @@
 // something did not, 2 when the desktop or the game could not be started,
 // 3 when the window manager is not installed, 4 when the sequence holds an
 // order the game is known to lose (see Plan::known and Lost) and lost it so:
-// the game ended in the other mode, agreed throughout, or it undid the
-// player's move near the desktop's word.
+// the game ended in the other mode, agreed throughout, or it lost the
+// player's move just before the desktop's add.
 #include "tests/platform/sdl/XDesktop.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
@@ -660,10 +660,10 @@ pid_t Start(const std::string& program, const fs::path& home, const fs::path& lo
 // names them), as it played: the desktop took full screen off a window
 // the game had yet to follow (see Desk::InGameWindowed), and the player
 // minimised it then; the player's last move, to `movedTo` (the frame's
-// corner), came within a second after the desktop's remove or before its
-// add (`nearWord`: the game may hear of either later still on a busy
-// machine, and put its window where it had it: SDL passes on only the last
-// of the moves it has not told yet).
+// corner), came within a second before the desktop's add (`nearWord`: the
+// game may hear of the move only once the window is full screen, on a busy
+// machine later still, and puts its window back where it had it: SDL
+// passes on only the last of the moves it has not told yet).
 struct Lost {
     bool minimiseBeforeFollowing = false;
     std::pair<int, int> movedTo;
@@ -671,7 +671,7 @@ struct Lost {
     bool nearWord = false;
     // Where the window's frame stood at the end.
     std::pair<int, int> endedAt;
-    // The move was undone: the window ended elsewhere, further off than a
+    // The move was lost: the window ended elsewhere, further off than a
     // frame told wrong by a few pixels would put it.
     bool MoveUndone() const
     {
@@ -721,10 +721,8 @@ std::vector<std::string> Play(const Plan& plan, const Manager& manager, pid_t pi
         }
     }
 
-    // What each event was sent to, for the report; when the last remove
-    // was.
+    // What each event was sent to, for the report.
     const double begin = NowMs();
-    double removedAt = -1e9;
     const auto trace = [&](Event event, const Seen& on) {
         std::printf("  %7.3f s %-9s on 0x%lx: %s\n", (NowMs() - begin) / 1000, Name(event), on.id, on.Text().c_str());
     };
@@ -738,7 +736,6 @@ std::vector<std::string> Play(const Plan& plan, const Manager& manager, pid_t pi
             break;
         case Event::Remove:
             trace(step.event, desk.FullScreenState(false));
-            removedAt = NowMs();
             break;
         case Event::Minimise: {
             const Seen on = desk.Minimise();
@@ -758,7 +755,7 @@ std::vector<std::string> Play(const Plan& plan, const Manager& manager, pid_t pi
                 place = std::pair { now.frame.x, now.frame.y };
                 lost.movedTo = *place;
                 lost.movedAt = NowMs();
-                lost.nearWord = lost.movedAt - removedAt < 1000;
+                lost.nearWord = false;
             }
             else
                 std::printf("  (the move to %d,%d was not carried out: no 800x600 window standing still within "
@@ -941,7 +938,7 @@ int main(int argc, char** argv)
     else if (otherWay && lost.minimiseBeforeFollowing)
         known = "a minimise before the game followed the desktop's word ends in the other mode";
     else if (placeOnly && lost.MoveUndone())
-        known = "a move just before or after the desktop's word on full screen is undone";
+        known = "a move just before the desktop put the window in full screen is lost";
     for (const std::string& line : wrong)
         std::printf("  %s: %s\n", known.empty() ? "WRONG" : "known", line.c_str());
     if (!known.empty())
