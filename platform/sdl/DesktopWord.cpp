@@ -36,6 +36,7 @@ Opening DesktopWord::Open(bool full, bool window, const std::optional<DesktopSee
 {
     Opening opening;
     const bool follows = !told_.empty() && told_.front() == full;
+    opening.follows = follows;
     // Into or out of full screen as the desktop has the window now: one
     // that the desktop put into the mode asked for stays the same window,
     // and so does one that follows a word.

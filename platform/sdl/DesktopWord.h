@@ -67,11 +67,13 @@ enum class Covering {
 
 // What Open does: whether the open window is made anew for the mode, or
 // stays as it is (as the desktop has it, for a later word that the program
-// has yet to answer); and a word to tell the program (the desktop spoke
-// again after the word the program answers now).
+// has yet to answer); whether the program follows the desktop's word; and a
+// word to tell the program (the desktop spoke again after the word the
+// program answers now).
 struct Opening {
     bool anew = false;
     bool keep = false;
+    bool follows = false;
     std::optional<bool> tell;
 };
 

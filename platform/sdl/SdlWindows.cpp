@@ -194,7 +194,7 @@ public:
         }
         place_.Sized(fullscreen ? std::nullopt : std::optional<WindowPlace::Point>({ width, height }));
         if (window_)
-            return Reopen(title, x, y, width, height, fullscreen, visible);
+            return Reopen(title, x, y, width, height, fullscreen, visible, opening.follows);
         // Made hidden: the renderer comes first, then the window is shown, so
         // the window the user sees is the one that stays.
         Uint32 flags = SDL_WINDOW_HIDDEN;
@@ -761,18 +761,23 @@ private:
         return {};
     }
 
-    // The window just closed (or still open) takes the new state.
-    bool Reopen(const std::string& title, int x, int y, int width, int height, bool fullscreen, bool visible)
+    // The window just closed (or still open) takes the new state; `follows`:
+    // the program follows the desktop's word.
+    bool Reopen(const std::string& title, int x, int y, int width, int height, bool fullscreen, bool visible,
+                bool follows)
     {
-        // A window the desktop took out of full screen that the player moved
-        // since its window manager put it back (see
-        // WindowPlace::MovedSinceLeaving) stays where the player put it, and
-        // that place is told: the player's move was the last word. SDL
-        // passes on only the last of the moves it has not told, and a look
-        // at the window now may see it anywhere: the places the window
-        // manager said, in its order, tell the move from the putting back.
-        const std::optional<WindowPlace::Point> moved =
-            fullscreen ? std::nullopt : place_.MovedSinceLeaving({ x, y });
+        // A window the desktop took out of full screen stands where its
+        // window manager put it back, where that is where it stood, or
+        // where the player moved it since (see
+        // WindowPlace::StandsSinceLeaving): it is not placed again, and a
+        // player's place is told. The player's move was the last word, and
+        // a request to place the window, carried out after a move the
+        // player made meanwhile, would undo it. SDL passes on only the last
+        // of the moves it has not told, and a look at the window now may
+        // see it anywhere: the places the window manager said, in its
+        // order, tell the move from the putting back.
+        const std::optional<WindowPlace::Point> stands =
+            follows && !fullscreen ? place_.StandsSinceLeaving({ x, y }) : std::nullopt;
         closed_ = false;
         origin_.reset();
         place_.Reopened();
@@ -811,9 +816,10 @@ private:
             if (w != width || h != height)
                 SDL_SetWindowSize(window_, width, height);
             SDL_GetWindowPosition(window_, &at, &top);
-            if (wasFullscreen && moved)
-                place_.Moving();
-            else if (wasFullscreen || at != x || top != y)
+            if (stands) {
+                if (*stands != WindowPlace::Point { x, y })
+                    place_.Moving();
+            } else if (wasFullscreen || at != x || top != y)
                 Place(x, y);
         }
         // A window that stays on the screen is not hidden in between: its

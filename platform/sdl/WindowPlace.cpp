@@ -52,11 +52,15 @@ void WindowPlace::Heard(Point at, Point size, bool covering)
     heard_.push_back(told);
 }
 
-std::optional<WindowPlace::Point> WindowPlace::MovedSinceLeaving(Point stood) const
+std::optional<WindowPlace::Point> WindowPlace::StandsSinceLeaving(Point stood) const
 {
-    if (heard_.size() < 2 || heard_.back().at == stood)
+    if (heard_.empty())
         return {};
     const Told& last = heard_.back();
+    if (last.at == stood)
+        return stood;
+    if (heard_.size() < 2)
+        return {};
     const Told& before = heard_[heard_.size() - 2];
     const bool wasBack = std::any_of(heard_.begin(), heard_.end() - 1, [&](const Told& t) { return t.at == stood; });
     if (wasBack || before.size == last.size)

@@ -121,15 +121,17 @@ public:
     void LeavingFullScreen() { heard_.clear(); }
     // The window the desktop took out of full screen, which the program
     // now follows, opening it in a window at `stood` (where it stood in
-    // one before): the place the player moved it to since the window
-    // manager put it back. A move is the last place heard, where it came
-    // after the window was heard back at `stood`, or at the size of the
-    // place heard before it: a move keeps the size, and the window manager
-    // puts a window back in steps that change it (fluxbox first moves it
-    // into its frame at the full screen's size). The window manager may
-    // put the window back elsewhere (metacity, or any for a window made
-    // full screen), which is not the player's place. None without a move.
-    std::optional<Point> MovedSinceLeaving(Point stood) const;
+    // one before): where the window stands on its own, not to be placed
+    // again. That is where the window manager put it back, where that is
+    // `stood`, or the place the player moved it to since: the last place
+    // heard, where it came after the window was heard back at `stood`, or
+    // at the size of the place heard before it (a move keeps the size,
+    // and the window manager puts a window back in steps that change it:
+    // fluxbox first moves it into its frame at the full screen's size).
+    // None where the window manager put the window back elsewhere
+    // (metacity, or any for a window made full screen): that is not the
+    // player's place.
+    std::optional<Point> StandsSinceLeaving(Point stood) const;
 
     // The window was minimised.
     void Away() { away_ = true; }

@@ -153,8 +153,10 @@ public:
     // The place kept (its frame's corner).
     std::string Kept() const { return std::to_string(kept.x) + "," + std::to_string(kept.y); }
 
-    // The desktop's last word not yet followed: "restore" or "maximize".
+    // The desktop's last word not yet followed: "restore" or "maximize";
+    // every word heard.
     std::string word;
+    std::vector<std::string> words;
     POINT kept;
     bool windowed = true;
     HWND window = nullptr;
@@ -175,8 +177,10 @@ private:
                 const RECT place = Placement(window);
                 game->kept = { place.left, place.top };
             }
-            if (message == WM_SYSCOMMAND && ((wParam & 0xFFF0) == SC_RESTORE || (wParam & 0xFFF0) == SC_MAXIMIZE))
+            if (message == WM_SYSCOMMAND && ((wParam & 0xFFF0) == SC_RESTORE || (wParam & 0xFFF0) == SC_MAXIMIZE)) {
                 game->word = (wParam & 0xFFF0) == SC_RESTORE ? "restore" : "maximize";
+                game->words.push_back(game->word);
+            }
         }
         return DefWindowProcA(window, message, wParam, lParam);
     }
@@ -412,7 +416,8 @@ TEST_F(PlaceDesktop, AWindowMinimisedAndRestoredComesBackWhereItStoodAfterFullSc
 }
 
 // The desktop takes full screen off, and the player moves the window before
-// the game followed (the game held still, a busy machine): the window
+// the game followed (the game held still, a busy machine), the game having
+// followed the desktop's word into full screen or not yet: the window
 // stays where the player moved it, and the game keeps that place; without
 // the move it comes back where it stood. openbox puts the window back where
 // it stood; metacity elsewhere, at the full screen's size.
@@ -421,32 +426,44 @@ TEST_F(PlaceDesktop, AMoveBeforeTheGameFollowedTheDesktopsRemoveStands)
     for (const char* manager : { "openbox", "metacity" }) {
         if (!sdltest::Installed(manager))
             GTEST_SKIP() << manager << " is not installed (scripts/install-deps installs it)";
-        for (const bool move : { true, false }) {
-            ASSERT_TRUE(Start(manager, { 40, 30 }));
-            game->word.clear();
-            SetFullScreenByDesktop(x, true);
-            ASSERT_TRUE(sdltest::PumpUntil([&] { return game->word == "maximize"; })) << "no word heard";
-            game->Switch(false);
-            PumpFor(1500);
-            const std::string stood = game->Kept();
-            game->word.clear();
-            SetFullScreenByDesktop(x, false);
-            HoldStill(500);
-            if (move) {
-                MoveByPlayer(x, 100, 80, false);
+        for (const bool followedAdd : { true, false })
+            for (const bool move : { true, false }) {
+                ASSERT_TRUE(Start(manager, { 40, 30 }));
+                const std::string stood = game->Kept();
+                game->word.clear();
+                game->words.clear();
+                SetFullScreenByDesktop(x, true);
+                if (followedAdd) {
+                    ASSERT_TRUE(sdltest::PumpUntil([&] { return game->word == "maximize"; })) << "no word heard";
+                    game->Switch(false);
+                    PumpFor(1500);
+                    game->word.clear();
+                } else {
+                    HoldStill(500);
+                }
+                SetFullScreenByDesktop(x, false);
                 HoldStill(500);
+                if (move) {
+                    MoveByPlayer(x, 100, 80, false);
+                    HoldStill(500);
+                }
+                // The client area's corner.
+                const auto corner = [&] { return ClientArea(x).substr(0, ClientArea(x).find(' ')); };
+                const std::string placed = corner();
+                // The game follows each word in turn.
+                ASSERT_TRUE(sdltest::PumpUntil([&] { return game->word == "restore"; })) << "no word heard";
+                if (!followedAdd) {
+                    EXPECT_EQ(game->words, (std::vector<std::string> { "maximize", "restore" })) << manager;
+                    game->Switch(false);
+                }
+                game->Switch(true);
+                PumpFor(2000);
+                const std::string what = std::string(manager) + (followedAdd ? ", add followed" : ", add not followed");
+                if (move)
+                    EXPECT_EQ(corner() + " kept " + game->Kept(), placed + " kept 100,80") << what;
+                else
+                    EXPECT_EQ(game->Kept(), stood) << what;
             }
-            // The client area's corner.
-            const auto corner = [&] { return ClientArea(x).substr(0, ClientArea(x).find(' ')); };
-            const std::string placed = corner();
-            ASSERT_TRUE(sdltest::PumpUntil([&] { return game->word == "restore"; })) << "no word heard";
-            game->Switch(true);
-            PumpFor(2000);
-            if (move)
-                EXPECT_EQ(corner() + " kept " + game->Kept(), placed + " kept 100,80") << manager;
-            else
-                EXPECT_EQ(game->Kept(), stood) << manager;
-        }
     }
 }
 

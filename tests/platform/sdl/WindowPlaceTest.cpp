@@ -254,10 +254,12 @@ TEST(WindowPlace, AResizedWindowIsAskedBackToItsSizeOnceForEachSize)
 
 // A window the desktop takes out of full screen, followed by the program
 // once its window manager put it back (as heard, in the order told), and
-// the player perhaps moved it since: the move stands, the window
-// manager's own steps and places do not. The sequences are the ones
-// heard under each window manager, the window having stood at 112,76.
-TEST(WindowPlace, AMoveSinceTheDesktopTookFullScreenOffStands)
+// the player perhaps moved it since: it stands where it was put back, where
+// that is where it stood, or where the player moved it; the window
+// manager's own steps and places are not the player's. The sequences are
+// the ones heard under each window manager, the window having stood at
+// 112,76.
+TEST(WindowPlace, AWindowOutOfTheDesktopsFullScreenStandsWhereItWasPutBackOrMoved)
 {
     struct Heard {
         Point at, size;
@@ -266,18 +268,19 @@ TEST(WindowPlace, AMoveSinceTheDesktopTookFullScreenOffStands)
     const struct {
         const char* manager;
         std::vector<Heard> heard;
-        std::optional<Point> moved;
+        std::optional<Point> stands;
     } cases[] = {
-        { "openbox, back where it stood", { { stood, own } }, std::nullopt },
+        { "nothing heard", {}, std::nullopt },
+        { "openbox, back where it stood", { { stood, own } }, stood },
         { "openbox, then moved", { { stood, own }, { { 151, 110 }, own } }, Point { 151, 110 } },
-        { "fluxbox, through its frame", { { { 1, 1 }, full }, { stood, { 800, 597 } } }, std::nullopt },
+        { "fluxbox, through its frame", { { { 1, 1 }, full }, { stood, { 800, 597 } } }, stood },
         { "fluxbox, then moved, its frame taller",
           { { { 1, 1 }, full }, { stood, { 800, 597 } }, { { 151, 110 }, { 800, 619 } } },
           Point { 151, 110 } },
         { "metacity, elsewhere at full size", { { { 0, 37 }, full } }, std::nullopt },
         { "metacity, elsewhere, then moved", { { { 0, 37 }, full }, { { 150, 127 }, full } }, Point { 150, 127 } },
         { "made full screen, put back in steps", { { { 1, 1 }, full }, { { 113, 68 }, own } }, std::nullopt },
-        { "moved back where it stood", { { stood, own }, { { 151, 110 }, own }, { stood, own } }, std::nullopt },
+        { "moved back where it stood", { { stood, own }, { { 151, 110 }, own }, { stood, own } }, stood },
     };
     for (const auto& c : cases)
         for (const bool heardCovering : { false, true }) {
@@ -290,9 +293,9 @@ TEST(WindowPlace, AMoveSinceTheDesktopTookFullScreenOffStands)
             heardCovering ? place.Heard({ 0, 0 }, full, true) : place.LeavingFullScreen();
             for (const Heard& h : c.heard)
                 place.Heard(h.at, h.size, false);
-            EXPECT_EQ(place.MovedSinceLeaving(stood), c.moved) << c.manager;
+            EXPECT_EQ(place.StandsSinceLeaving(stood), c.stands) << c.manager;
             place.Reopened();
-            EXPECT_FALSE(place.MovedSinceLeaving(stood)) << c.manager << ": opened again";
+            EXPECT_FALSE(place.StandsSinceLeaving(stood)) << c.manager << ": opened again";
         }
 }
 
