@@ -54,7 +54,8 @@
 // 3 when the window manager is not installed, 4 when the sequence holds an
 // order the game is known to lose (see Plan::known and Lost) and lost it so:
 // the game ended in the other mode, agreed throughout, or it lost the
-// player's move just before the desktop's add.
+// player's move just before the desktop's add or as it first placed its
+// window.
 #include "tests/platform/sdl/XDesktop.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
@@ -663,7 +664,11 @@ pid_t Start(const std::string& program, const fs::path& home, const fs::path& lo
 // corner), came within a second before the desktop's add (`nearWord`: the
 // game may hear of the move only once the window is full screen, on a busy
 // machine later still, and puts its window back where it had it: SDL
-// passes on only the last of the moves it has not told yet).
+// passes on only the last of the moves it has not told yet), or within a
+// second after the game first went into a window in a run that started
+// full screen (the game, with no place saved, opens its window at a place
+// of its own and then centres it, and the window manager may carry out
+// either after the move).
 struct Lost {
     bool minimiseBeforeFollowing = false;
     std::pair<int, int> movedTo;
@@ -726,16 +731,33 @@ std::vector<std::string> Play(const Plan& plan, const Manager& manager, pid_t pi
     const auto trace = [&](Event event, const Seen& on) {
         std::printf("  %7.3f s %-9s on 0x%lx: %s\n", (NowMs() - begin) / 1000, Name(event), on.id, on.Text().c_str());
     };
+    // The mode the sequence has the game in, and when it first went into a
+    // window in a run that started full screen.
+    bool full = !plan.startWindowed;
+    std::optional<double> firstWindowed;
+    const auto intoWindow = [&] {
+        if (full && !plan.startWindowed && !firstWindowed)
+            firstWindowed = NowMs();
+        full = false;
+    };
     for (const Step& step : plan.steps) {
         Sleep(step.gapMs);
         switch (step.event) {
-        case Event::AltEnter: trace(step.event, desk.AltEnter()); break;
+        case Event::AltEnter:
+            trace(step.event, desk.AltEnter());
+            if (full)
+                intoWindow();
+            else
+                full = true;
+            break;
         case Event::Add:
             trace(step.event, desk.FullScreenState(true));
             lost.nearWord = lost.nearWord || NowMs() - lost.movedAt < 1000;
+            full = true;
             break;
         case Event::Remove:
             trace(step.event, desk.FullScreenState(false));
+            intoWindow();
             break;
         case Event::Minimise: {
             const Seen on = desk.Minimise();
@@ -755,7 +777,7 @@ std::vector<std::string> Play(const Plan& plan, const Manager& manager, pid_t pi
                 place = std::pair { now.frame.x, now.frame.y };
                 lost.movedTo = *place;
                 lost.movedAt = NowMs();
-                lost.nearWord = false;
+                lost.nearWord = firstWindowed && lost.movedAt - *firstWindowed < 1000;
             }
             else
                 std::printf("  (the move to %d,%d was not carried out: no 800x600 window standing still within "
@@ -938,7 +960,8 @@ int main(int argc, char** argv)
     else if (otherWay && lost.minimiseBeforeFollowing)
         known = "a minimise before the game followed the desktop's word ends in the other mode";
     else if (placeOnly && lost.MoveUndone())
-        known = "a move just before the desktop put the window in full screen is lost";
+        known = "a move just before the desktop put the window in full screen, or as the game first places its "
+                "window in a run that started full screen, is lost";
     for (const std::string& line : wrong)
         std::printf("  %s: %s\n", known.empty() ? "WRONG" : "known", line.c_str());
     if (!known.empty())
