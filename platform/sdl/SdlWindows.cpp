@@ -1376,7 +1376,10 @@ private:
                 const std::vector<DisplayArea>& displays = ReadDisplays(false);
                 const bool covering = std::any_of(displays.begin(), displays.end(),
                                                   [&](const DisplayArea& d) { return d.bounds == *told; });
-                place_.Heard({ told->x, told->y }, { told->width, told->height }, covering);
+                const bool displaySized = std::any_of(displays.begin(), displays.end(), [&](const DisplayArea& d) {
+                    return d.bounds.width == told->width && d.bounds.height == told->height;
+                });
+                place_.Heard({ told->x, told->y }, { told->width, told->height }, covering, displaySized);
             }
             break;
         case XNews::Asked: {

@@ -38,13 +38,13 @@ void WindowPlace::Made(std::optional<Point> at, uint32_t now)
     heard_.clear();
 }
 
-void WindowPlace::Heard(Point at, Point size, bool covering)
+void WindowPlace::Heard(Point at, Point size, bool covering, bool displaySized)
 {
     if (covering) {
         heard_.clear();
         return;
     }
-    const Told told { at, size };
+    const Told told { at, size, displaySized };
     if (!heard_.empty() && heard_.back() == told)
         return;
     if (heard_.size() == kHeard)
@@ -54,18 +54,11 @@ void WindowPlace::Heard(Point at, Point size, bool covering)
 
 std::optional<WindowPlace::Point> WindowPlace::StandsSinceLeaving(Point stood) const
 {
-    if (heard_.empty())
+    if (heard_.empty() || heard_.back().displaySized)
         return {};
-    const Told& last = heard_.back();
-    if (last.at == stood)
-        return stood;
-    if (heard_.size() < 2)
-        return {};
-    const Told& before = heard_[heard_.size() - 2];
-    const bool wasBack = std::any_of(heard_.begin(), heard_.end() - 1, [&](const Told& t) { return t.at == stood; });
-    if (wasBack || before.size == last.size)
-        return last.at;
-    return {};
+    const bool wasBack =
+        std::any_of(heard_.begin(), heard_.end(), [&](const Told& t) { return t.at == stood && !t.displaySized; });
+    return wasBack ? std::optional(heard_.back().at) : std::nullopt;
 }
 
 std::optional<FrameExtents> WindowPlace::LearnFromMaking(std::optional<Point> origin, uint32_t now,

@@ -112,8 +112,9 @@ public:
     // corner) and at what size, in the order it says it, since the
     // desktop's word to take it out of full screen, or since it was last
     // heard covering a display (`covering`: in full screen), made, or
-    // opened again in its other mode.
-    void Heard(Point at, Point size, bool covering);
+    // opened again in its other mode. `displaySized`: the size is a
+    // display's (the window is not back at a size of its own yet).
+    void Heard(Point at, Point size, bool covering, bool displaySized);
     // The desktop's word to take the window out of full screen, heard: the
     // places heard from now are where the window manager puts it back,
     // and where the player moves it then. (The window manager may have
@@ -124,13 +125,14 @@ public:
     // one before): where the window stands on its own, not to be placed
     // again. That is where the window manager put it back, where that is
     // `stood`, or the place the player moved it to since: the last place
-    // heard, where it came after the window was heard back at `stood`, or
-    // at the size of the place heard before it (a move keeps the size,
-    // and the window manager puts a window back in steps that change it:
-    // fluxbox first moves it into its frame at the full screen's size).
-    // None where the window manager put the window back elsewhere
-    // (metacity, or any for a window made full screen): that is not the
-    // player's place.
+    // heard, once the window was heard back at `stood`. Only places heard
+    // at a size of the window's own count: a window of a display's size
+    // is on its way (metacity sizes it first where it stands, and then
+    // keeps it inside the screen, or puts it back so). None where the
+    // window manager put the window back elsewhere (metacity, fluxbox in
+    // the screen's corner, in steps; or any, for a window made full
+    // screen): a move there is not told from the window manager's own
+    // steps, and the window is placed where it stood.
     std::optional<Point> StandsSinceLeaving(Point stood) const;
 
     // The window was minimised.
@@ -207,6 +209,7 @@ private:
     // The places heard (see Heard), the last few.
     struct Told {
         Point at, size;
+        bool displaySized = false;
         bool operator==(const Told&) const = default;
     };
     std::vector<Told> heard_;

@@ -15,9 +15,14 @@ void ConvertCursorMasks(const uint8_t* andMask, const uint8_t* xorMask, size_t b
 }
 
 namespace {
+// A cursor of the window system `maker`, which alone may use it: once the
+// display's connection is lost, a stand-in takes the calls, and the
+// cursors made on the connection go with it.
 struct CursorHandle {
     void* backend;
     bool system;
+    WindowSystem* maker;
+    void* Of(WindowSystem& windows) const { return &windows == maker ? backend : nullptr; }
 };
 HCURSOR gCurrent = nullptr;
 }
@@ -34,10 +39,11 @@ HCURSOR LoadCursorA(HINSTANCE, LPCSTR name)
     static std::map<int, CursorHandle> loaded;
     auto it = loaded.find(idc);
     if (it == loaded.end()) {
-        void* backend = Backing().SystemCursor(idc);
+        WindowSystem& windows = Backing();
+        void* backend = windows.SystemCursor(idc);
         if (!backend)
             return nullptr;
-        it = loaded.emplace(idc, CursorHandle { backend, true }).first;
+        it = loaded.emplace(idc, CursorHandle { backend, true, &windows }).first;
     }
     return &it->second;
 }
@@ -48,8 +54,9 @@ HCURSOR CreateCursor(HINSTANCE, int hotX, int hotY, int width, int height, const
         return nullptr;
     uint8_t data[128], mask[128];
     ConvertCursorMasks(static_cast<const uint8_t*>(andMask), static_cast<const uint8_t*>(xorMask), 128, data, mask);
-    void* backend = Backing().CreateCursor(data, mask, hotX, hotY);
-    return backend ? new CursorHandle { backend, false } : nullptr;
+    WindowSystem& windows = Backing();
+    void* backend = windows.CreateCursor(data, mask, hotX, hotY);
+    return backend ? new CursorHandle { backend, false, &windows } : nullptr;
 }
 
 BOOL DestroyCursor(HCURSOR cursor)
@@ -59,7 +66,9 @@ BOOL DestroyCursor(HCURSOR cursor)
         return FALSE;
     if (gCurrent == cursor)
         SetCursor(nullptr);
-    Backing().DestroyCursor(c->backend);
+    WindowSystem& windows = Backing();
+    if (void* backend = c->Of(windows))
+        windows.DestroyCursor(backend);
     delete c;
     return TRUE;
 }
@@ -68,7 +77,8 @@ HCURSOR SetCursor(HCURSOR cursor)
 {
     HCURSOR old = gCurrent;
     gCurrent = cursor;
-    Backing().SetCursor(cursor ? static_cast<CursorHandle*>(cursor)->backend : nullptr);
+    WindowSystem& windows = Backing();
+    windows.SetCursor(cursor ? static_cast<CursorHandle*>(cursor)->Of(windows) : nullptr);
     return old;
 }
 

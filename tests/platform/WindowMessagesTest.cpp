@@ -9,6 +9,7 @@
 #include "platform/win32/Shell.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/WindowState.h"
+#include "platform/win32/WindowState.h"
 #include "tests/support/NoticeSender.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WindowEvents.h"
@@ -400,6 +401,11 @@ TEST_F(WindowMessages, ALostDisplayEndsTheSessionAndIsNeverCalledAgain)
         ASSERT_TRUE(std::filesystem::exists(inbox));
         Pump({});
         gDispatched.clear();
+        const uint8_t masks[128] = {};
+        HCURSOR cursor = CreateCursor(nullptr, 0, 0, 32, 32, masks, masks);
+        ASSERT_NE(cursor, nullptr);
+        SetCursor(cursor);
+        void* const made = windows->currentCursor;
 
         windows->LoseConnection(canReturn);
         windows->Push(KeyEvent('A', true));
@@ -422,6 +428,16 @@ TEST_F(WindowMessages, ALostDisplayEndsTheSessionAndIsNeverCalledAgain)
         SetWindowTextA(window, "after");
         SetCursorPos(3, 4);
         SetCapture(window);
+        // A cursor made on the lost connection is the backend's: the stand-in
+        // neither shows nor frees it (SDL's, freed as the stand-in's own,
+        // was a mismatched free).
+        SetCursor(cursor);
+        EXPECT_TRUE(DestroyCursor(cursor));
+        auto& standIn = dynamic_cast<platform::ScriptedWindows&>(platform::Backing());
+        EXPECT_EQ(standIn.liveCursors, 0);
+        EXPECT_EQ(standIn.currentCursor, nullptr);
+        EXPECT_EQ(windows->liveCursors, 1);
+        windows->DestroyCursor(made);
         EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
         DestroyWindow(window);
         EXPECT_TRUE(windows->open);

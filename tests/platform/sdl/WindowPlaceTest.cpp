@@ -278,7 +278,12 @@ TEST(WindowPlace, AWindowOutOfTheDesktopsFullScreenStandsWhereItWasPutBackOrMove
           { { { 1, 1 }, full }, { stood, { 800, 597 } }, { { 151, 110 }, { 800, 619 } } },
           Point { 151, 110 } },
         { "metacity, elsewhere at full size", { { { 0, 37 }, full } }, std::nullopt },
-        { "metacity, elsewhere, then moved", { { { 0, 37 }, full }, { { 150, 127 }, full } }, Point { 150, 127 } },
+        { "metacity, elsewhere at full size, then moved", { { { 0, 37 }, full }, { { 150, 127 }, full } },
+          std::nullopt },
+        { "fluxbox, in the screen's corner, in steps", { { { 1, 20 }, own }, { { 0, 19 }, own } }, std::nullopt },
+        { "metacity, full screen never carried out: sized where it stood, then kept inside",
+          { { stood, full }, { { 0, 37 }, full } },
+          std::nullopt },
         { "made full screen, put back in steps", { { { 1, 1 }, full }, { { 113, 68 }, own } }, std::nullopt },
         { "moved back where it stood", { { stood, own }, { { 151, 110 }, own }, { stood, own } }, stood },
     };
@@ -288,11 +293,11 @@ TEST(WindowPlace, AWindowOutOfTheDesktopsFullScreenStandsWhereItWasPutBackOrMove
             // first. What went before the window covered its display, or
             // before the desktop's word, is not heard as a putting back.
             WindowPlace place;
-            place.Heard(stood, own, false);
-            place.Heard(stood, full, false);
-            heardCovering ? place.Heard({ 0, 0 }, full, true) : place.LeavingFullScreen();
+            place.Heard(stood, own, false, false);
+            place.Heard(stood, full, false, true);
+            heardCovering ? place.Heard({ 0, 0 }, full, true, true) : place.LeavingFullScreen();
             for (const Heard& h : c.heard)
-                place.Heard(h.at, h.size, false);
+                place.Heard(h.at, h.size, false, h.size == full);
             EXPECT_EQ(place.StandsSinceLeaving(stood), c.stands) << c.manager;
             place.Reopened();
             EXPECT_FALSE(place.StandsSinceLeaving(stood)) << c.manager << ": opened again";

@@ -54,8 +54,8 @@
 // 3 when the window manager is not installed, 4 when the sequence holds an
 // order the game is known to lose (see Plan::known and Lost) and lost it so:
 // the game ended in the other mode, agreed throughout, or it lost the
-// player's move just before the desktop's add or as it first placed its
-// window.
+// player's move near the desktop's word or as it first placed its window
+// (see Lost).
 #include "tests/platform/sdl/XDesktop.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
@@ -668,7 +668,11 @@ pid_t Start(const std::string& program, const fs::path& home, const fs::path& lo
 // second after the game first went into a window in a run that started
 // full screen (the game, with no place saved, opens its window at a place
 // of its own and then centres it, and the window manager may carry out
-// either after the move).
+// either after the move), or within a second after the desktop's remove
+// where the window manager had put the window back elsewhere than where it
+// stood (metacity, fluxbox in the screen's corner: the game tells a move
+// from the putting back only where the window was put back where it
+// stood).
 struct Lost {
     bool minimiseBeforeFollowing = false;
     std::pair<int, int> movedTo;
@@ -735,6 +739,7 @@ std::vector<std::string> Play(const Plan& plan, const Manager& manager, pid_t pi
     // window in a run that started full screen.
     bool full = !plan.startWindowed;
     std::optional<double> firstWindowed;
+    double removedAt = -1e9;
     const auto intoWindow = [&] {
         if (full && !plan.startWindowed && !firstWindowed)
             firstWindowed = NowMs();
@@ -757,6 +762,7 @@ std::vector<std::string> Play(const Plan& plan, const Manager& manager, pid_t pi
             break;
         case Event::Remove:
             trace(step.event, desk.FullScreenState(false));
+            removedAt = NowMs();
             intoWindow();
             break;
         case Event::Minimise: {
@@ -770,6 +776,8 @@ std::vector<std::string> Play(const Plan& plan, const Manager& manager, pid_t pi
         case Event::Move: {
             // Where the window manager put the frame is the player's place;
             // a move it did not carry out changes nothing.
+            const Seen before = desk.Look();
+            const bool putElsewhere = !place || before.frame.x != place->first || before.frame.y != place->second;
             const bool moved = desk.Move(step.x, step.y);
             const Seen now = desk.Look();
             trace(step.event, now);
@@ -777,7 +785,8 @@ std::vector<std::string> Play(const Plan& plan, const Manager& manager, pid_t pi
                 place = std::pair { now.frame.x, now.frame.y };
                 lost.movedTo = *place;
                 lost.movedAt = NowMs();
-                lost.nearWord = firstWindowed && lost.movedAt - *firstWindowed < 1000;
+                lost.nearWord = (firstWindowed && lost.movedAt - *firstWindowed < 1000) ||
+                                (putElsewhere && lost.movedAt - removedAt < 1000);
             }
             else
                 std::printf("  (the move to %d,%d was not carried out: no 800x600 window standing still within "
@@ -960,8 +969,9 @@ int main(int argc, char** argv)
     else if (otherWay && lost.minimiseBeforeFollowing)
         known = "a minimise before the game followed the desktop's word ends in the other mode";
     else if (placeOnly && lost.MoveUndone())
-        known = "a move just before the desktop put the window in full screen, or as the game first places its "
-                "window in a run that started full screen, is lost";
+        known = "a move just before the desktop put the window in full screen, as the game first places its "
+                "window in a run that started full screen, or after the window manager took full screen off and "
+                "put the window elsewhere, is lost";
     for (const std::string& line : wrong)
         std::printf("  %s: %s\n", known.empty() ? "WRONG" : "known", line.c_str());
     if (!known.empty())
