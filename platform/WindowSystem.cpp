@@ -108,7 +108,7 @@ bool ScriptedWindows::Poll(WindowEvent& event)
 void* ScriptedWindows::CreateCursor(const uint8_t*, const uint8_t*, int, int)
 {
     ++liveCursors;
-    return new ScriptedCursor { 0 };
+    return &cursors_.emplace_back(0);
 }
 
 void* ScriptedWindows::SystemCursor(int idc)
@@ -120,11 +120,12 @@ void* ScriptedWindows::SystemCursor(int idc)
 
 void ScriptedWindows::DestroyCursor(void* cursor)
 {
-    auto* c = static_cast<ScriptedCursor*>(cursor);
-    if (!c || c->idc != 0)
-        return; // system cursors are never destroyed
+    // Only a cursor made here: system cursors are never destroyed.
+    const auto made = std::find_if(cursors_.begin(), cursors_.end(), [&](const int& c) { return &c == cursor; });
+    if (made == cursors_.end())
+        return;
     --liveCursors;
-    delete c;
+    cursors_.erase(made);
 }
 
 } // namespace platform

@@ -5,6 +5,7 @@
 // Windows messages with Windows' order and rules.
 #include <cstdint>
 #include <deque>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,10 @@ private:
     // The display that holds the window (open or last), else the primary;
     // one with a work area.
     DisplayArea Holding();
+
+    // The cursors made and not destroyed, freed with the window system (a
+    // lost display's stand-in never frees them).
+    std::list<int> cursors_;
 };
 
 } // namespace platform

@@ -405,7 +405,6 @@ TEST_F(WindowMessages, ALostDisplayEndsTheSessionAndIsNeverCalledAgain)
         HCURSOR cursor = CreateCursor(nullptr, 0, 0, 32, 32, masks, masks);
         ASSERT_NE(cursor, nullptr);
         SetCursor(cursor);
-        void* const made = windows->currentCursor;
 
         windows->LoseConnection(canReturn);
         windows->Push(KeyEvent('A', true));
@@ -437,7 +436,6 @@ TEST_F(WindowMessages, ALostDisplayEndsTheSessionAndIsNeverCalledAgain)
         EXPECT_EQ(standIn.liveCursors, 0);
         EXPECT_EQ(standIn.currentCursor, nullptr);
         EXPECT_EQ(windows->liveCursors, 1);
-        windows->DestroyCursor(made);
         EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
         DestroyWindow(window);
         EXPECT_TRUE(windows->open);
