@@ -1379,7 +1379,7 @@ private:
                 const bool displaySized = std::any_of(displays.begin(), displays.end(), [&](const DisplayArea& d) {
                     return d.bounds.width == told->width && d.bounds.height == told->height;
                 });
-                place_.Heard({ told->x, told->y }, { told->width, told->height }, covering, displaySized);
+                place_.Heard({ told->x, told->y }, covering, displaySized);
             }
             break;
         case XNews::Asked: {

@@ -38,13 +38,13 @@ void WindowPlace::Made(std::optional<Point> at, uint32_t now)
     heard_.clear();
 }
 
-void WindowPlace::Heard(Point at, Point size, bool covering, bool displaySized)
+void WindowPlace::Heard(Point at, bool covering, bool displaySized)
 {
     if (covering) {
         heard_.clear();
         return;
     }
-    const Told told { at, size, displaySized };
+    const Told told { at, displaySized };
     if (!heard_.empty() && heard_.back() == told)
         return;
     if (heard_.size() == kHeard)

@@ -109,12 +109,12 @@ public:
     bool Tell(Point at, bool moved, Where where, uint32_t now);
     bool Untold() const { return untold_; }
     // Where the window manager says it put the window (the client area's
-    // corner) and at what size, in the order it says it, since the
+    // corner), in the order it says it, since the
     // desktop's word to take it out of full screen, or since it was last
     // heard covering a display (`covering`: in full screen), made, or
-    // opened again in its other mode. `displaySized`: the size is a
-    // display's (the window is not back at a size of its own yet).
-    void Heard(Point at, Point size, bool covering, bool displaySized);
+    // opened again in its other mode. `displaySized`: the window has a
+    // display's size (it is not back at a size of its own yet).
+    void Heard(Point at, bool covering, bool displaySized);
     // The desktop's word to take the window out of full screen, heard: the
     // places heard from now are where the window manager puts it back,
     // and where the player moves it then. (The window manager may have
@@ -208,7 +208,7 @@ private:
     std::optional<Point> resizedFrom_;
     // The places heard (see Heard), the last few.
     struct Told {
-        Point at, size;
+        Point at;
         bool displaySized = false;
         bool operator==(const Told&) const = default;
     };

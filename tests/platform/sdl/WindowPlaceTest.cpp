@@ -293,11 +293,11 @@ TEST(WindowPlace, AWindowOutOfTheDesktopsFullScreenStandsWhereItWasPutBackOrMove
             // first. What went before the window covered its display, or
             // before the desktop's word, is not heard as a putting back.
             WindowPlace place;
-            place.Heard(stood, own, false, false);
-            place.Heard(stood, full, false, true);
-            heardCovering ? place.Heard({ 0, 0 }, full, true, true) : place.LeavingFullScreen();
+            place.Heard(stood, false, false);
+            place.Heard(stood, false, true);
+            heardCovering ? place.Heard({ 0, 0 }, true, true) : place.LeavingFullScreen();
             for (const Heard& h : c.heard)
-                place.Heard(h.at, h.size, false, h.size == full);
+                place.Heard(h.at, false, h.size == full);
             EXPECT_EQ(place.StandsSinceLeaving(stood), c.stands) << c.manager;
             place.Reopened();
             EXPECT_FALSE(place.StandsSinceLeaving(stood)) << c.manager << ": opened again";
