@@ -235,9 +235,11 @@ Covering DesktopWord::KeepCovering(const CoverSeen& seen, uint32_t now)
 // a few seconds: one passed over, or not heard by then, was not sent (SDL
 // sets the state of a window that is not mapped without a request, as it
 // may as it minimises a full-screen window); a pager's request says it is
-// one. A window not shown says nothing. Only a window manager
-// seen to keep the program's window as asked takes such requests. A toggle
-// asks for the other state.
+// one. A window not shown says nothing. A request heard is a word on a
+// new window too, before any look saw the window manager keep it as asked
+// (a pager's remove just after the first window showed): the window
+// manager takes the window's own request first. A toggle asks for the
+// other state.
 void DesktopWord::Sent(bool full, uint32_t now)
 {
     sent_.push_back({ full, now });
@@ -255,7 +257,7 @@ std::optional<bool> DesktopWord::Asked(std::optional<bool> full, bool another, b
         return {};
     }
     const bool asked = full.value_or(!expected_);
-    if (!shown || !kept_ || asked == expected_)
+    if (!shown || asked == expected_)
         return {};
     asking_.reset();
     heard_ = asked;

@@ -179,6 +179,11 @@ const Sequence kSequences[] = {
     // The first window, never seen as asked (a window manager still
     // starting): no word; asked again, then made anew.
     { "FirstWindowNeverKept", "open F; show; desk W; at 100; at 1000; at 2000; at 3000", "asked again, remade" },
+    // A pager's remove on the first window, heard after the window's own
+    // request (the window manager takes it last): the word, though no look
+    // saw the window as asked yet.
+    { "APagersRemoveOnTheFirstWindow",
+      "open F; show; asked F; desk F; asked W pager; desk W; at 300; open W; at 1300; at 2300", "W" },
     // Kept in the state but framed (a window manager still starting keeps
     // it so): asked again, made anew once, then left as it is.
     { "KeptFramed", "open F; show; desk F framed; at 100; at 1000; at 2000; open F; show; at 3100; at 4100; at 5100",
