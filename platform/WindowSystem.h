@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,12 @@ public:
     // Desktop coordinates of the pointer and of the window's client origin.
     virtual void MousePosition(int& x, int& y) = 0;
     virtual void ClientOrigin(int& x, int& y) = 0;
+    // The open window's client origin where the desktop last put it at a
+    // size of its own, where that is not the place the last Moved event
+    // told: a move made just before the desktop's word to put the window
+    // in full screen, which the window system tells late or not at all, as
+    // the window is on its way there. False where there is none.
+    virtual bool UntoldPlace(int& x, int& y) { return (void)x, (void)y, false; }
     virtual bool HasInputFocus() = 0;
     // UTF-8 text.
     virtual void SetClipboard(const std::string& text) = 0;
@@ -226,6 +233,12 @@ public:
     void SetCapture(bool on) override { captured = on; }
     void MousePosition(int& x, int& y) override { x = mouseX, y = mouseY; }
     void ClientOrigin(int& x, int& y) override { x = windowX, y = windowY; }
+    bool UntoldPlace(int& x, int& y) override
+    {
+        if (untoldPlace)
+            x = untoldPlace->x, y = untoldPlace->y;
+        return untoldPlace.has_value();
+    }
     bool HasInputFocus() override { return focused; }
     void SetClipboard(const std::string& text) override { clipboard = text; }
     std::string GetClipboard() override { return clipboard; }
@@ -259,6 +272,11 @@ public:
     bool minimized = false;
     bool captured = false;
     int windowX = 0, windowY = 0, windowWidth = 0, windowHeight = 0;
+    // Where the desktop has the window, no Moved event having told it.
+    struct Place {
+        int x = 0, y = 0;
+    };
+    std::optional<Place> untoldPlace;
     int mouseX = 0, mouseY = 0;
     int refreshRate = 60;
     int opens = 0;

@@ -195,6 +195,9 @@ public:
     virtual void SwitchScreenMode(bool wantWindowed);
     virtual void SwitchScreenMode();
     void FollowDesktopScreenMode(bool toWindowed);
+    // The windowed window's normal place, as the next window's and the next
+    // run's place; `maximized`: also of a window the desktop maximised.
+    void KeepWindowedPlace(bool maximized);
     virtual void SetAlphaDisabled(bool disabled);
 
     virtual Dialog* DoDialog(int id, bool isModal, const std::string& header, const std::string& lines,

@@ -272,6 +272,20 @@ void KivoAppBase::SwitchScreenMode(bool wantWindowed, bool is3D, bool force)
         soundManager->SetCooperativeWindow(hwnd, windowed);
 }
 
+void KivoAppBase::KeepWindowedPlace(bool maximized)
+{
+    if (!windowed || !hwnd)
+        return;
+    WINDOWPLACEMENT placement {};
+    placement.length = sizeof placement;
+    if (GetWindowPlacement(hwnd, &placement) &&
+        (placement.showCmd == SW_SHOWNORMAL || placement.showCmd == SW_SHOW ||
+         (maximized && placement.showCmd == SW_SHOWMAXIMIZED))) {
+        preferredX = placement.rcNormalPosition.left;
+        preferredY = placement.rcNormalPosition.top;
+    }
+}
+
 // The desktop took the window out of full screen (`toWindowed`) or put it
 // there. The game follows where Alt+Enter would switch, through the same
 // switch; where it holds itself in one mode (no window fits the desktop,
@@ -280,6 +294,10 @@ void KivoAppBase::SwitchScreenMode(bool wantWindowed, bool is3D, bool force)
 // the window, the display and the game's own mode agree again.
 void KivoAppBase::FollowDesktopScreenMode(bool toWindowed)
 {
+    // The desktop maximised the window: the place it is restored to is
+    // the one to keep, whether or not a move to it was told yet.
+    if (!toWindowed)
+        KeepWindowedPlace(true);
     if (!forceFullscreen && !forceWindowed && !demoPlaying)
         SwitchScreenMode(toWindowed);
     if (displayWindowed != toWindowed)
@@ -568,15 +586,8 @@ void KivoAppBase::DispatchDeferred(const MSG& msg)
     const int key = int(wParam);
     switch (message) {
     case WM_MOVE:
-        if (msg.hwnd == hwnd && windowed) {
-            WINDOWPLACEMENT placement {};
-            placement.length = sizeof placement;
-            if (GetWindowPlacement(hwnd, &placement) &&
-                (placement.showCmd == SW_SHOWNORMAL || placement.showCmd == SW_SHOW)) {
-                preferredX = placement.rcNormalPosition.left;
-                preferredY = placement.rcNormalPosition.top;
-            }
-        }
+        if (msg.hwnd == hwnd)
+            KeepWindowedPlace(false);
         break;
     case WM_SIZE: {
         const bool isMin = wParam == SIZE_MINIMIZED;

@@ -128,6 +128,8 @@ public:
 
     // A word was told and is not answered yet.
     bool Told() const { return !told_.empty(); }
+    // The last word told, not answered yet, is full screen.
+    bool ToldFull() const { return !told_.empty() && told_.back(); }
     // The last Open left the window as the desktop has it (Opening::keep).
     bool LeftAsIs() const { return leftAsIs_; }
     // The window manager for which a window was made anew carrying the

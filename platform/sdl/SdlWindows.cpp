@@ -193,8 +193,18 @@ public:
             Destroy();
         }
         place_.Sized(fullscreen ? std::nullopt : std::optional<WindowPlace::Point>({ width, height }));
-        if (window_)
-            return Reopen(title, x, y, width, height, fullscreen, visible, opening.follows);
+        // A window the player moved just before the desktop put it in full
+        // screen, a move the program was not told of, opens where the player
+        // put it, and that place is told (see WindowPlace::UntoldStand).
+        const WindowPlace::Point at = fullscreen ? WindowPlace::Point { x, y } : place_.OpenAt({ x, y });
+        const bool untold = at != WindowPlace::Point { x, y };
+        x = at.x, y = at.y;
+        if (window_) {
+            const bool reopened = Reopen(title, x, y, width, height, fullscreen, visible, opening.follows);
+            if (untold)
+                place_.Moving();
+            return reopened;
+        }
         // Made hidden: the renderer comes first, then the window is shown, so
         // the window the user sees is the one that stays.
         Uint32 flags = SDL_WINDOW_HIDDEN;
@@ -222,6 +232,8 @@ public:
         // A window made full screen has no frame to learn from where it
         // was put.
         place_.Made(fullscreen ? std::nullopt : std::optional<WindowPlace::Point>({ x, y }), SDL_GetTicks());
+        if (untold)
+            place_.Moving();
         connection_ = ConnectionSocket(window_);
         waylandDisplay_ = WaylandDisplayOf(window_);
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -470,6 +482,18 @@ public:
         if (!origin_)
             origin_ = ServerOrigin();
         x = origin_->x, y = origin_->y;
+    }
+
+    bool UntoldPlace(int& x, int& y) override
+    {
+        // Asked as the program follows the desktop's word (and only then:
+        // elsewhere a move not told yet is on its way, or not the player's).
+        if (!x11_ || !Live() || FullScreen() || !word_.Told())
+            return false;
+        const std::optional<WindowPlace::Point> at = place_.UntoldStand();
+        if (at)
+            x = at->x, y = at->y;
+        return at.has_value();
     }
 
     bool HasInputFocus() override
@@ -747,14 +771,16 @@ private:
     // The window as the desktop has it, for a move seen (see
     // WindowPlace::Tell): whether it shows it, whether it put it in full
     // screen (the program has yet to follow; the window manager moved it
-    // over its monitor), and at what size.
+    // over its monitor), or said it will (the window is on its way there:
+    // the place it stood at is asked as the program follows, see
+    // UntoldPlace), and at what size.
     WindowPlace::Where WhereItIs() const
     {
 #if defined(SDL_VIDEO_DRIVER_X11)
         if (x11_ && !FullScreen()) {
             const XWindowState seen = XStateOf(window_);
             const std::optional<DesktopRect> area = XShownArea(window_);
-            return { seen.shown, seen.fullScreen,
+            return { seen.shown, seen.fullScreen || word_.ToldFull(),
                      area ? std::optional<WindowPlace::Point>({ area->width, area->height }) : std::nullopt };
         }
 #endif
@@ -780,7 +806,7 @@ private:
             follows && !fullscreen ? place_.StandsSinceLeaving({ x, y }) : std::nullopt;
         closed_ = false;
         origin_.reset();
-        place_.Reopened();
+        place_.Reopened(fullscreen);
         SDL_SetWindowTitle(window_, title.c_str());
         const Uint32 flags = SDL_GetWindowFlags(window_);
         const bool wasFullscreen = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -1374,12 +1400,14 @@ private:
             // it says it (see Reopen).
             if (const std::optional<DesktopRect> told = XToldPlaceOf(msg.msg.x11.event, xWindow_)) {
                 const std::vector<DisplayArea>& displays = ReadDisplays(false);
-                const bool covering = std::any_of(displays.begin(), displays.end(),
-                                                  [&](const DisplayArea& d) { return d.bounds == *told; });
-                const bool displaySized = std::any_of(displays.begin(), displays.end(), [&](const DisplayArea& d) {
+                const auto any = [&](auto is) { return std::any_of(displays.begin(), displays.end(), is); };
+                const bool covering = any([&](const DisplayArea& d) { return d.bounds == *told; });
+                const bool displaySized = any([&](const DisplayArea& d) {
                     return d.bounds.width == told->width && d.bounds.height == told->height;
                 });
-                place_.Heard({ told->x, told->y }, covering, displaySized);
+                const bool displayCorner =
+                    any([&](const DisplayArea& d) { return d.bounds.x == told->x && d.bounds.y == told->y; });
+                place_.Heard({ told->x, told->y }, covering, displaySized, displayCorner);
             }
             break;
         case XNews::Asked: {

@@ -36,10 +36,17 @@ void WindowPlace::Made(std::optional<Point> at, uint32_t now)
     unsettled_.reset();
     untold_ = false;
     heard_.clear();
+    if (at)
+        StandsAnew();
 }
 
-void WindowPlace::Heard(Point at, bool covering, bool displaySized)
+void WindowPlace::Heard(Point at, bool covering, bool displaySized, bool displayCorner)
 {
+    covered_ = covered_ || covering;
+    if (!covered_ && !displaySized && !displayCorner && !Shed(at)) {
+        own_ = at;
+        ownHeard_ = ownHeard_ || at == toldWindowed_;
+    }
     if (covering) {
         heard_.clear();
         return;
@@ -59,6 +66,13 @@ std::optional<WindowPlace::Point> WindowPlace::StandsSinceLeaving(Point stood) c
     const bool wasBack =
         std::any_of(heard_.begin(), heard_.end(), [&](const Told& t) { return t.at == stood && !t.displaySized; });
     return wasBack ? std::optional(heard_.back().at) : std::nullopt;
+}
+
+std::optional<WindowPlace::Point> WindowPlace::UntoldStand() const
+{
+    if (!own_ || !ownHeard_ || placing_ || own_ == toldWindowed_)
+        return {};
+    return own_;
 }
 
 std::optional<FrameExtents> WindowPlace::LearnFromMaking(std::optional<Point> origin, uint32_t now,
@@ -106,7 +120,8 @@ bool WindowPlace::Tell(Point at, bool moved, Where where, uint32_t now)
     away_ = away_ || !where.shown;
     if (!where.shown && !where.fullScreen)
         hiddenAt_ = at;
-    if (!where.shown || where.fullScreen || (where.size && sized_ && *where.size != *sized_))
+    if (!where.shown || where.fullScreen || (where.size && sized_ && *where.size != *sized_) ||
+        Shed(at))
         return false;
     // Restored: the window manager puts the window back where it stood,
     // or where it was seen hidden (the player moved it just before, and
@@ -120,6 +135,10 @@ bool WindowPlace::Tell(Point at, bool moved, Where where, uint32_t now)
     if (tell) {
         untold_ = false;
         stood_ = at;
+        if (sized_) {
+            toldWindowed_ = at;
+            ownHeard_ = own_ == at;
+        }
     }
     return tell;
 }

@@ -35,7 +35,9 @@
 // too: a window the desktop takes out of full screen is put back by the
 // window manager and may be moved by the player before the program
 // follows; the looks, and SDL, which passes on only the last move it has
-// not told, see only where it ended.
+// not told, see only where it ended. The player may also move the window
+// just before the desktop puts it in full screen: SDL tells that move, if
+// at all, as the place the window has on its way there.
 #include "platform/WindowSystem.h"
 
 #include <cstdint>
@@ -113,8 +115,32 @@ public:
     // desktop's word to take it out of full screen, or since it was last
     // heard covering a display (`covering`: in full screen), made, or
     // opened again in its other mode. `displaySized`: the window has a
-    // display's size (it is not back at a size of its own yet).
-    void Heard(Point at, bool covering, bool displaySized);
+    // display's size (it is not back at a size of its own yet);
+    // `displayCorner`: it stands at a display's corner, as a window manager
+    // puts it on its way into full screen (openbox, at its own size).
+    void Heard(Point at, bool covering, bool displaySized, bool displayCorner = false);
+    // Where the window manager last had the window standing on its own, as
+    // a window, where the program was not told of it: a move the player
+    // made just before the desktop put the window in full screen, which SDL
+    // passes on only as the window's place on the way there, if at all (the
+    // window manager may carry the move out after the program heard the
+    // desktop's word, and even after it followed it). The places heard at a
+    // size of the window's own count until the window is heard covering a
+    // display, but for the window manager's steps on the way into full
+    // screen: to a display's corner (openbox), or up and left by the
+    // frame's border, which it takes off (fluxbox). None while the program
+    // places the window, or where the window manager was not heard to put
+    // the window where it was last told to stand (weston tells every window
+    // the same point).
+    std::optional<Point> UntoldStand() const;
+    // Where to open a window the program asks for at `asked` (after full
+    // screen): where it stood untold (see UntoldStand), where the program
+    // asks for the place it was last told, having heard nothing since.
+    Point OpenAt(Point asked) const
+    {
+        const std::optional<Point> untold = UntoldStand();
+        return untold && asked == toldWindowed_ ? *untold : asked;
+    }
     // The desktop's word to take the window out of full screen, heard: the
     // places heard from now are where the window manager puts it back,
     // and where the player moves it then. (The window manager may have
@@ -140,10 +166,12 @@ public:
     // The program moved the window: the place it reaches is told. A window
     // made anew, or opened again in its other mode, has nothing untold.
     void Moving() { untold_ = true; }
-    void Reopened()
+    void Reopened(bool fullScreen)
     {
         untold_ = false;
         heard_.clear();
+        if (!fullScreen)
+            StandsAnew();
     }
 
     // The client area's size the program gives the window; none for a
@@ -214,6 +242,28 @@ private:
     };
     std::vector<Told> heard_;
     static constexpr size_t kHeard = 16;
+    // The last place heard at a size of the window's own (see
+    // UntoldStand), since it was last made or opened as a window; whether
+    // the places heard are the window's (the last place told was heard);
+    // whether it was heard covering a display since.
+    std::optional<Point> own_;
+    bool ownHeard_ = false;
+    bool covered_ = false;
+    // The place last told of the window as a window (of a size the
+    // program gives it).
+    std::optional<Point> toldWindowed_;
+    // The window where the window manager puts it as it takes the frame's
+    // border off, on its way into full screen (a look may see it there
+    // before the desktop's full-screen state).
+    bool Shed(Point at) const
+    {
+        return own_ && frame_.left > 0 && at == Point { own_->x - frame_.left, own_->y - frame_.left };
+    }
+    void StandsAnew()
+    {
+        own_.reset();
+        covered_ = false;
+    }
 };
 
 } // namespace platform

@@ -475,7 +475,12 @@ BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement)
     placement->showCmd = rec->minimized ? SW_SHOWMINIMIZED : rec->visible ? SW_SHOWNORMAL : SW_HIDE;
     placement->ptMinPosition = { -1, -1 };
     placement->ptMaxPosition = { -1, -1 };
-    placement->rcNormalPosition = WindowRectOf(*rec);
+    // The backed window's place as the desktop has it, where the window
+    // system has yet to tell of a move.
+    WindowRecord normal = *rec;
+    if (rec->backed)
+        Backing().UntoldPlace(normal.x, normal.y);
+    placement->rcNormalPosition = WindowRectOf(normal);
     return TRUE;
 }
 

@@ -484,6 +484,33 @@ TEST_F(AppWindow, TheDesktopsWordOnFullScreenIsDecidedByTheGame)
     }
 }
 
+// The player moved the window just before the desktop put it in full
+// screen, and the window system had not told the move yet: the game keeps
+// the place the window stood at as it follows, saves it, and its window
+// comes back there.
+TEST_F(AppWindow, FollowingTheDesktopIntoFullScreenKeepsThePlaceTheWindowStoodAt)
+{
+    backend->windows.frame = { 1, 20, 1, 1 };
+    InitApp();
+    app->loopRunning = true;
+    app->SwitchScreenMode(true);
+    ShowWindow(app->hwnd, SW_SHOWNORMAL);
+    backend->windows.untoldPlace = { 151, 100 };
+    WindowEvent told;
+    told.kind = WindowEvent::EnteredFullScreen;
+    backend->windows.fullscreen = true;
+    Push(told);
+    Step(10);
+    EXPECT_FALSE(app->windowed);
+    EXPECT_EQ(app->preferredX, 150);
+    EXPECT_EQ(app->preferredY, 80);
+    backend->windows.untoldPlace.reset();
+    app->SwitchScreenMode(true);
+    EXPECT_EQ(backend->windows.windowX, 151);
+    EXPECT_EQ(backend->windows.windowY, 100);
+    app->widgetManager->RemoveWidget(widget.get());
+}
+
 // Alt+Enter in a window on the second display opens full screen on that
 // display, whichever display is the primary; back in a window, the framed
 // window stands where it stood (the work area it is kept in is its own

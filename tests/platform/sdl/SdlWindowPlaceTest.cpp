@@ -111,7 +111,8 @@ TEST_F(SdlWindowPlace, AFramedWindowReopensWhereItStoodAfterANewWindowAndAfterFu
 // place it keeps is the one the window system tells it (WM_MOVE) while it
 // is windowed; its own switch (Alt+Enter) makes the window anew, full
 // screen or framed at the place kept; it follows the desktop's word on full
-// screen by the same switch. Its client area is 320 x 200.
+// screen by the same switch, keeping the window's normal place as it
+// follows one into full screen. Its client area is 320 x 200.
 class Game {
 public:
     explicit Game(POINT place) : kept(place) { current_ = this; }
@@ -140,6 +141,16 @@ public:
         window = CreateWindowExA(0, "PlaceGame", "game", kFramed, kept.x, kept.y, size.cx, size.cy, nullptr, nullptr,
                                  nullptr, nullptr);
         ShowWindow(window, SW_SHOWNORMAL);
+    }
+
+    // The game follows the desktop's word, at its own time.
+    void Follow(bool toWindowed)
+    {
+        if (!toWindowed && windowed) {
+            const RECT place = Placement(window);
+            kept = { place.left, place.top };
+        }
+        Switch(toWindowed);
     }
 
     // The game moves its window, its frame's corner to x, y (as it keeps a
@@ -468,6 +479,35 @@ TEST_F(PlaceDesktop, AMoveBeforeTheGameFollowedTheDesktopsRemoveStands)
                 else
                     EXPECT_EQ(game->Kept(), stood) << what;
             }
+    }
+}
+
+// The player moves the window, and the desktop puts it in full screen just
+// after, the game held still or not (a busy machine) until it follows: the
+// window manager tells the move as the window is on its way into full
+// screen (openbox puts it in the screen's corner first), and SDL passes on
+// only that place. The game keeps the player's place, and its window comes
+// back there.
+TEST_F(PlaceDesktop, AMoveJustBeforeTheDesktopsAddStands)
+{
+    for (const char* manager : { "openbox", "fluxbox", "icewm" }) {
+        if (!sdltest::Installed(manager))
+            GTEST_SKIP() << manager << " is not installed (scripts/install-deps installs it)";
+        for (const int held : { 0, 500 }) {
+            ASSERT_TRUE(Start(manager, { 40, 30 }));
+            game->word.clear();
+            MoveByPlayer(x, 100, 80);
+            SetFullScreenByDesktop(x, true);
+            HoldStill(held);
+            ASSERT_TRUE(sdltest::PumpUntil([&] { return game->word == "maximize"; })) << "no word heard";
+            game->Follow(false);
+            PumpFor(1500);
+            game->Switch(true);
+            sdltest::PumpUntil([&] { return FrameCorner(x) == "100,80"; });
+            PumpFor(1500);
+            EXPECT_EQ("frame at " + FrameCorner(x) + " kept " + game->Kept(), "frame at 100,80 kept 100,80")
+                << manager << ", held " << held << " ms";
+        }
     }
 }
 

@@ -144,7 +144,7 @@ TEST(WindowPlace, AMoveIsToldOnceTheWindowStandsAtItsPlace)
     EXPECT_TRUE(place.Tell({ 100, 80 }, false, kShown, 200));
 
     place.Moving();
-    place.Reopened();
+    place.Reopened(false);
     EXPECT_FALSE(place.Tell({ 100, 80 }, false, kShown, 300));
     place.Moving();
     place.Made(Point { 0, 0 }, 300);
@@ -299,9 +299,80 @@ TEST(WindowPlace, AWindowOutOfTheDesktopsFullScreenStandsWhereItWasPutBackOrMove
             for (const Heard& h : c.heard)
                 place.Heard(h.at, false, h.size == full);
             EXPECT_EQ(place.StandsSinceLeaving(stood), c.stands) << c.manager;
-            place.Reopened();
+            place.Reopened(false);
             EXPECT_FALSE(place.StandsSinceLeaving(stood)) << c.manager << ": opened again";
         }
+}
+
+// The player moves the window, and the desktop puts it in full screen
+// before the program was told of the move: the window manager says where
+// it put the window, in its order, and then where it took it on its way
+// into full screen (openbox to the screen's corner, fluxbox up and left by
+// the frame's border it takes off, metacity sized over the screen where it
+// stands). The place the window stood at on its own is the player's, to
+// open the window at where the program asks for the one it was told last;
+// without a move there is none, nor for a place heard once the window
+// covered the screen, nor where the window manager tells places the window
+// never stood at (weston the same point for any).
+TEST(WindowPlace, AMoveJustBeforeTheDesktopsFullScreenIsWhereTheWindowStands)
+{
+    struct Heard {
+        Point at;
+        bool covering = false, displaySized = false, displayCorner = false;
+    };
+    const Point stood { 112, 76 }, moved { 151, 110 };
+    const Heard corner { { 0, 0 }, false, false, true }, covers { { 0, 0 }, true, true, true };
+    const struct {
+        const char* manager;
+        std::vector<Heard> heard;
+        std::optional<Point> stands;
+    } cases[] = {
+        { "openbox", { { moved }, corner, covers }, moved },
+        { "fluxbox", { { moved }, { { 150, 109 } }, covers }, moved },
+        { "icewm, xfwm4, i3", { { moved }, covers }, moved },
+        { "openbox, not moved", { corner, covers }, std::nullopt },
+        { "fluxbox, not moved", { { { 111, 75 } }, covers }, std::nullopt },
+        { "metacity, not moved", { { stood, false, true }, { { 0, 37 }, false, true }, covers }, std::nullopt },
+        { "the move heard once the window covered the screen", { covers, { moved } }, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        WindowPlace place;
+        place.Made(Point { 111, 56 }, 0);
+        place.Learn({ 1, 20, 1, 1 });
+        place.Sized(Point { 800, 600 });
+        ASSERT_TRUE(place.Tell(stood, true, kShown, 10));
+        place.Heard(stood, false, false);
+        for (const Heard& h : c.heard)
+            place.Heard(h.at, h.covering, h.displaySized, h.displayCorner);
+        EXPECT_EQ(place.UntoldStand(), c.stands) << c.manager;
+        EXPECT_EQ(place.OpenAt(stood), c.stands.value_or(stood)) << c.manager;
+        EXPECT_EQ(place.OpenAt({ 300, 200 }), (Point { 300, 200 })) << c.manager << ": another place asked";
+        // A look that sees the window where fluxbox takes the border off,
+        // before the full-screen state, tells no move.
+        const Point own = c.stands.value_or(stood);
+        EXPECT_FALSE(place.Tell({ own.x - 1, own.y - 1 }, true, kShown, 20)) << c.manager;
+        place.Reopened(false);
+        EXPECT_FALSE(place.UntoldStand()) << c.manager << ": opened again as a window";
+        // Moved then, before the program was told of any place.
+        place.Heard({ 60, 40 }, false, false);
+        EXPECT_EQ(place.UntoldStand(), (Point { 60, 40 })) << c.manager << ": moved once opened again";
+    }
+
+    // weston tells the same point for every place: it is never the window's.
+    WindowPlace place;
+    place.Made(Point { 111, 56 }, 0);
+    place.Learn({ 1, 20, 1, 1 });
+    place.Sized(Point { 800, 600 });
+    place.Heard({ 32, 32 }, false, false);
+    ASSERT_TRUE(place.Tell(stood, true, kShown, 10));
+    place.Heard({ 32, 32 }, false, false);
+    EXPECT_FALSE(place.UntoldStand());
+    // Nor while the program places the window.
+    place.Heard(stood, false, false);
+    place.Heard(moved, false, false);
+    EXPECT_EQ(place.UntoldStand(), moved);
+    place.Asked({ 300, 200 }, 20);
+    EXPECT_FALSE(place.UntoldStand());
 }
 
 } // namespace

@@ -54,8 +54,8 @@
 // 3 when the window manager is not installed, 4 when the sequence holds an
 // order the game is known to lose (see Plan::known and Lost) and lost it so:
 // the game ended in the other mode, agreed throughout, or it lost the
-// player's move near the desktop's word or as it first placed its window
-// (see Lost).
+// player's move after the desktop's remove or as it first placed its
+// window (see Lost).
 #include "tests/platform/sdl/XDesktop.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
@@ -361,8 +361,15 @@ public:
                 best = seen;
             best.shown = shown;
         }
+        if (!firstWindow_ && best.viewable && !best.full && best.client.width == kClientWidth &&
+            best.client.height == kClientHeight)
+            firstWindow_ = NowMs();
         return best;
     }
+
+    // When the game's window was first seen as a window (800 x 600, without
+    // the full-screen state).
+    std::optional<double> FirstWindow() const { return firstWindow_; }
 
     // The game's window; while the game is between windows (its own
     // switch makes its window anew), the next, once it is shown: the one the
@@ -608,6 +615,7 @@ private:
     Window root_;
     // The window an Alt+Enter was sent to, which the switch replaces.
     Window replaced_ = 0;
+    std::optional<double> firstWindow_;
 };
 
 // The DWORD value `name` of the settings file; nothing where it has none.
@@ -661,18 +669,14 @@ pid_t Start(const std::string& program, const fs::path& home, const fs::path& lo
 // names them), as it played: the desktop took full screen off a window
 // the game had yet to follow (see Desk::InGameWindowed), and the player
 // minimised it then; the player's last move, to `movedTo` (the frame's
-// corner), came within a second before the desktop's add (`nearWord`: the
-// game may hear of the move only once the window is full screen, on a busy
-// machine later still, and puts its window back where it had it: SDL
-// passes on only the last of the moves it has not told yet), or within a
-// second after the game first went into a window in a run that started
-// full screen (the game, with no place saved, opens its window at a place
-// of its own and then centres it, and the window manager may carry out
-// either after the move), or within a second after the desktop's remove
-// where the window manager had put the window back elsewhere than where it
-// stood (metacity, fluxbox in the screen's corner: the game tells a move
-// from the putting back only where the window was put back where it
-// stood).
+// corner), came within a second after the game's window was first seen as
+// a window in a run that started full screen (`nearWord`: the game, with no place
+// saved, opens its window at a place of its own and then centres it, and
+// the window manager may carry out either after the move), or within a
+// second after the desktop's remove where the window manager had put the
+// window back elsewhere than where it stood (metacity, fluxbox in the
+// screen's corner: the game tells a move from the putting back only where
+// the window was put back where it stood).
 struct Lost {
     bool minimiseBeforeFollowing = false;
     std::pair<int, int> movedTo;
@@ -735,35 +739,19 @@ std::vector<std::string> Play(const Plan& plan, const Manager& manager, pid_t pi
     const auto trace = [&](Event event, const Seen& on) {
         std::printf("  %7.3f s %-9s on 0x%lx: %s\n", (NowMs() - begin) / 1000, Name(event), on.id, on.Text().c_str());
     };
-    // The mode the sequence has the game in, and when it first went into a
-    // window in a run that started full screen.
-    bool full = !plan.startWindowed;
-    std::optional<double> firstWindowed;
     double removedAt = -1e9;
-    const auto intoWindow = [&] {
-        if (full && !plan.startWindowed && !firstWindowed)
-            firstWindowed = NowMs();
-        full = false;
-    };
     for (const Step& step : plan.steps) {
         Sleep(step.gapMs);
         switch (step.event) {
         case Event::AltEnter:
             trace(step.event, desk.AltEnter());
-            if (full)
-                intoWindow();
-            else
-                full = true;
             break;
         case Event::Add:
             trace(step.event, desk.FullScreenState(true));
-            lost.nearWord = lost.nearWord || NowMs() - lost.movedAt < 1000;
-            full = true;
             break;
         case Event::Remove:
             trace(step.event, desk.FullScreenState(false));
             removedAt = NowMs();
-            intoWindow();
             break;
         case Event::Minimise: {
             const Seen on = desk.Minimise();
@@ -785,7 +773,8 @@ std::vector<std::string> Play(const Plan& plan, const Manager& manager, pid_t pi
                 place = std::pair { now.frame.x, now.frame.y };
                 lost.movedTo = *place;
                 lost.movedAt = NowMs();
-                lost.nearWord = (firstWindowed && lost.movedAt - *firstWindowed < 1000) ||
+                lost.nearWord = (!plan.startWindowed && desk.FirstWindow() &&
+                                 lost.movedAt - *desk.FirstWindow() < 1000) ||
                                 (putElsewhere && lost.movedAt - removedAt < 1000);
             }
             else
@@ -969,9 +958,8 @@ int main(int argc, char** argv)
     else if (otherWay && lost.minimiseBeforeFollowing)
         known = "a minimise before the game followed the desktop's word ends in the other mode";
     else if (placeOnly && lost.MoveUndone())
-        known = "a move just before the desktop put the window in full screen, as the game first places its "
-                "window in a run that started full screen, or after the window manager took full screen off and "
-                "put the window elsewhere, is lost";
+        known = "a move as the game first places its window in a run that started full screen, or after the "
+                "window manager took full screen off and put the window elsewhere, is lost";
     for (const std::string& line : wrong)
         std::printf("  %s: %s\n", known.empty() ? "WRONG" : "known", line.c_str());
     if (!known.empty())
