@@ -36,8 +36,13 @@ void WindowPlace::Made(std::optional<Point> at, uint32_t now)
     unsettled_.reset();
     untold_ = false;
     heard_.clear();
-    if (at)
+    // The window stands where the program put it: its client area inside
+    // the frame made there.
+    stood_.reset();
+    if (at) {
         StandsAnew();
+        stood_ = Point { at->x + frame_.left, at->y + frame_.top };
+    }
 }
 
 void WindowPlace::Heard(Point at, bool covering, bool displaySized, bool displayCorner)
@@ -90,6 +95,7 @@ std::optional<FrameExtents> WindowPlace::LearnFromMaking(std::optional<Point> or
         return {};
     Learn({ left, top, left, left });
     madeAt_.reset();
+    stood_ = origin;
     return frame_;
 }
 

@@ -90,7 +90,11 @@ public:
     // (the frame it knows of, which need not be the window's).
     Point Request(Point client, const FrameExtents& borders) const;
     // The program asked for `client` at `now`, the window shown.
-    void Asked(Point client, uint32_t now) { placing_ = Asking { client, now, true, std::nullopt }; }
+    void Asked(Point client, uint32_t now)
+    {
+        placing_ = Asking { client, now, true, std::nullopt };
+        stood_ = client;
+    }
     // The window's client area is seen at `origin`: the place to ask for
     // again, where the window manager took the request otherwise (see
     // above), by the client area now.
@@ -166,11 +170,14 @@ public:
     // The program moved the window: the place it reaches is told. A window
     // made anew, or opened again in its other mode, has nothing untold.
     void Moving() { untold_ = true; }
-    void Reopened(bool fullScreen)
+    // The window opened again in its other mode: as a window standing at
+    // `at` (the client area's place), or full screen (none).
+    void Reopened(std::optional<Point> at)
     {
         untold_ = false;
         heard_.clear();
-        if (!fullScreen)
+        stood_ = at;
+        if (at)
             StandsAnew();
     }
 
@@ -228,7 +235,8 @@ private:
     std::optional<Asking> placing_;
     bool untold_ = false;
     // The window was minimised since the last look; where it was last seen
-    // hidden; the place last told.
+    // hidden; where it stands: the place last told, or the one the program
+    // put it at since.
     bool away_ = false;
     std::optional<Point> hiddenAt_;
     std::optional<Point> stood_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -144,7 +145,7 @@ TEST(WindowPlace, AMoveIsToldOnceTheWindowStandsAtItsPlace)
     EXPECT_TRUE(place.Tell({ 100, 80 }, false, kShown, 200));
 
     place.Moving();
-    place.Reopened(false);
+    place.Reopened(Point { 100, 80 });
     EXPECT_FALSE(place.Tell({ 100, 80 }, false, kShown, 300));
     place.Moving();
     place.Made(Point { 0, 0 }, 300);
@@ -198,6 +199,39 @@ TEST(WindowPlace, ARestoredWindowIsOnItsWayToWhereItStood)
     // with the window hidden: back there, it is told at once.
     EXPECT_FALSE(place.Tell({ 169, 88 }, true, kHidden, 8000));
     EXPECT_TRUE(place.Tell({ 169, 88 }, false, kShown, 8200));
+}
+
+// The window stands where the program put it, made there, moved there or
+// opened there again, though no place was told since: minimised before any
+// look and restored, it is on its way back there, and a move the player
+// makes once it is back is told at once.
+TEST(WindowPlace, ARestoredWindowIsOnItsWayToWhereTheProgramPutIt)
+{
+    const Point at { 112, 76 };
+    for (const char* how : { "made", "moved", "opened again" }) {
+        SCOPED_TRACE(how);
+        WindowPlace place;
+        place.Learn({ 1, 20, 1, 1 });
+        place.Sized(at);
+        if (how == std::string("made")) {
+            place.Made(Point { 111, 56 }, 0);
+        } else {
+            place.Made(std::nullopt, 0);
+            ASSERT_TRUE(place.Tell({ 0, 0 }, true, kShown, 10));
+            if (how == std::string("moved")) {
+                place.Asked(at, 20);
+                EXPECT_FALSE(place.Seen(at, 30));
+            } else {
+                place.Reopened(at);
+            }
+        }
+        place.Away();
+        EXPECT_FALSE(place.Tell({ 489, 918 }, true, kShown, 500));
+        EXPECT_FALSE(place.Seen(at, 600));
+        EXPECT_TRUE(place.Tell(at, true, kShown, 600));
+        EXPECT_FALSE(place.Seen({ 107, 95 }, 700));
+        EXPECT_TRUE(place.Tell({ 107, 95 }, true, kShown, 700));
+    }
 }
 
 // A window of another size than the program gave it is not at a place of
@@ -299,7 +333,7 @@ TEST(WindowPlace, AWindowOutOfTheDesktopsFullScreenStandsWhereItWasPutBackOrMove
             for (const Heard& h : c.heard)
                 place.Heard(h.at, false, h.size == full);
             EXPECT_EQ(place.StandsSinceLeaving(stood), c.stands) << c.manager;
-            place.Reopened(false);
+            place.Reopened(stood);
             EXPECT_FALSE(place.StandsSinceLeaving(stood)) << c.manager << ": opened again";
         }
 }
@@ -351,7 +385,7 @@ TEST(WindowPlace, AMoveJustBeforeTheDesktopsFullScreenIsWhereTheWindowStands)
         // before the full-screen state, tells no move.
         const Point own = c.stands.value_or(stood);
         EXPECT_FALSE(place.Tell({ own.x - 1, own.y - 1 }, true, kShown, 20)) << c.manager;
-        place.Reopened(false);
+        place.Reopened(own);
         EXPECT_FALSE(place.UntoldStand()) << c.manager << ": opened again as a window";
         // Moved then, before the program was told of any place.
         place.Heard({ 60, 40 }, false, false);

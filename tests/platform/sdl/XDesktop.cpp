@@ -15,6 +15,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 // Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -83,15 +84,19 @@ namespace {
 // Waits up to five seconds for a window manager to run on `x`: it manages a
 // window that is shown (it sets the window's WM_STATE). A window shown in
 // its first moments is never mapped (its request is lost), so a window is
-// tried until one is managed.
+// tried until one is managed. The windows tried live until then: twm, asked
+// to map a window that is gone by the time it looks at it, finds no place
+// asked for and has the user place it, holding the server until a button
+// is pressed.
 bool ManagerRuns(::Display* x)
 {
     const Window root = DefaultRootWindow(x);
+    std::vector<Window> probes;
     bool managed = false;
     for (int tries = 0; tries < 500 && !managed;) {
         const Window probe = XCreateSimpleWindow(x, root, 0, 0, 16, 16, 0, 0, 0);
-        // Placed by its maker: twm would have the user place it, holding the
-        // server until a button is pressed.
+        probes.push_back(probe);
+        // Placed by its maker, for the same reason.
         XSizeHints placed {};
         placed.flags = USPosition;
         XSetWMNormalHints(x, probe, &placed);
@@ -100,9 +105,10 @@ bool ManagerRuns(::Display* x)
         for (int waited = 0; waited < 20 && tries < 500 && !(managed = WindowHasProperty(x, probe, "WM_STATE"));
              ++waited, ++tries)
             usleep(10000);
-        XDestroyWindow(x, probe);
-        XSync(x, False);
     }
+    for (const Window probe : probes)
+        XDestroyWindow(x, probe);
+    XSync(x, False);
     return managed;
 }
 
