@@ -52,6 +52,10 @@ void WindowPlace::Heard(Point at, bool covering, bool displaySized, bool display
         own_ = at;
         ownHeard_ = ownHeard_ || at == toldWindowed_;
     }
+    // Put where the program asked, or back where it stood: the window
+    // manager's word is as good as a look.
+    if (placing_ && !covering && !displaySized && (at == placing_->at || at == placing_->alsoAt))
+        placing_.reset();
     if (covering) {
         heard_.clear();
         return;

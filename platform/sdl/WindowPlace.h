@@ -13,8 +13,9 @@
 // only, and so does whether it moves a window by its client area.
 //
 // A window the program moves is placing until it is seen at the place
-// asked for, or a second went by (the window manager put it elsewhere:
-// keeping it on the screen, or the player moved it first). Seen moved by
+// asked for (or the window manager says it put it there), or a second went
+// by (the window manager put it elsewhere: keeping it on the screen, or the
+// player moved it first). Seen moved by
 // its frame's offset short of the place (the window manager took the
 // frame's corner asked for as the client area's, as i3 does for every
 // window), it is asked again by its client area. A move seen while it is
@@ -121,7 +122,8 @@ public:
     // opened again in its other mode. `displaySized`: the window has a
     // display's size (it is not back at a size of its own yet);
     // `displayCorner`: it stands at a display's corner, as a window manager
-    // puts it on its way into full screen (openbox, at its own size).
+    // puts it on its way into full screen (openbox, at its own size). A
+    // window heard at its own size where it is being placed is placed.
     void Heard(Point at, bool covering, bool displaySized, bool displayCorner = false);
     // Where the window manager last had the window standing on its own, as
     // a window, where the program was not told of it: a move the player

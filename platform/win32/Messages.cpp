@@ -153,6 +153,11 @@ void TranslateEvent(const WindowEvent& e)
         WindowRecord* rec = FindWindowRecord(s.backedWindow);
         if (!rec)
             break;
+        // Out of minimised, the window is back at its place, as Windows
+        // moves it back from where it keeps minimised windows: a move told
+        // as it was minimised, and taken in only once it was, is kept now.
+        if (rec->minimized && e.kind != WindowEvent::Minimized)
+            Post(WM_MOVE, 0, MAKELPARAM(rec->x, rec->y));
         rec->minimized = e.kind == WindowEvent::Minimized;
         const WPARAM how = e.kind == WindowEvent::Minimized ? SIZE_MINIMIZED
             : e.kind == WindowEvent::Maximized              ? SIZE_MAXIMIZED

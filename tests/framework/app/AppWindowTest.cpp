@@ -511,6 +511,35 @@ TEST_F(AppWindow, FollowingTheDesktopIntoFullScreenKeepsThePlaceTheWindowStoodAt
     app->widgetManager->RemoveWidget(widget.get());
 }
 
+// The player moves the window and minimises it before the game took the
+// move in: the game keeps the place once the window is back.
+TEST_F(AppWindow, AMoveToldAsTheWindowWasMinimisedIsKeptOnceItIsBack)
+{
+    backend->windows.frame = { 1, 20, 1, 1 };
+    InitApp();
+    app->loopRunning = true;
+    app->SwitchScreenMode(true);
+    ShowWindow(app->hwnd, SW_SHOWNORMAL);
+    Step(5);
+    WindowEvent moved;
+    moved.kind = WindowEvent::Moved;
+    moved.x = 151, moved.y = 100;
+    WindowEvent minimised;
+    minimised.kind = WindowEvent::Minimized;
+    Push(moved);
+    Push(minimised);
+    Step(5);
+    EXPECT_TRUE(app->minimized);
+    WindowEvent restored;
+    restored.kind = WindowEvent::Restored;
+    Push(restored);
+    Step(5);
+    EXPECT_FALSE(app->minimized);
+    EXPECT_EQ(app->preferredX, 150);
+    EXPECT_EQ(app->preferredY, 80);
+    app->widgetManager->RemoveWidget(widget.get());
+}
+
 // Alt+Enter in a window on the second display opens full screen on that
 // display, whichever display is the primary; back in a window, the framed
 // window stands where it stood (the work area it is kept in is its own

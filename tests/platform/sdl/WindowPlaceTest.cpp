@@ -67,6 +67,20 @@ TEST(WindowPlace, APlacingEndsAtThePlaceOrASecondLater)
     place.Asked({ 101, 100 }, 0xFFFFFF00u);
     EXPECT_FALSE(place.Seen({ 300, 200 }, 0x10u));
     EXPECT_TRUE(place.Placing());
+    // The window manager says it put the window at the place asked, before
+    // any look saw it there (metacity puts a window the desktop took out of
+    // full screen back where it stood, as the program asks for that place):
+    // the player's move after it is told at once.
+    for (const bool heardFirst : { false, true }) {
+        place.Asked({ 112, 87 }, 7000);
+        place.Heard({ 112, 87 }, false, heardFirst);
+        EXPECT_EQ(place.Placing(), heardFirst) << "heard of a display's size";
+        place.Heard({ 112, 87 }, false, false);
+        EXPECT_FALSE(place.Placing());
+        place.Moving();
+        EXPECT_FALSE(place.Seen({ 33, 126 }, 7100));
+        EXPECT_TRUE(place.Tell({ 33, 126 }, true, kShown, 7100));
+    }
     // Framed as it was asked to stand: no offset to learn from.
     WindowPlace unframed;
     unframed.Asked({ 100, 80 }, 0);
