@@ -710,11 +710,16 @@ private:
 #if defined(SDL_VIDEO_DRIVER_X11)
         // A window that was not made framed (one the desktop took out of
         // full screen) under a window manager that tells no frame (i3): its
-        // frame is the one the window tree shows around it.
+        // frame is the one the window tree shows around it. Placed before
+        // as a window without one, it is put where its frame stands where
+        // the program put the window.
         if (x11_ && !place_.Making() && !FullScreen() && Frame() == FrameExtents {})
             if (const std::optional<FrameExtents> around = XFrameAround(window_)) {
-                place_.Learn(*around);
                 KeepFrame(KeptFramesPath(), manager_, *around);
+                if (const std::optional<WindowPlace::Point> again = place_.LearnLate(*around, at)) {
+                    Place(again->x, again->y);
+                    place_.Moving();
+                }
             }
 #endif
         return *origin_;

@@ -11,6 +11,15 @@ void WindowPlace::Learn(const FrameExtents& frame)
     known_ = true;
 }
 
+std::optional<WindowPlace::Point> WindowPlace::LearnLate(const FrameExtents& frame, Point at)
+{
+    const Point was { frame_.left, frame_.top };
+    Learn(frame);
+    if (stood_ != at || (frame.left == was.x && frame.top == was.y))
+        return {};
+    return Point { at.x + frame.left - was.x, at.y + frame.top - was.y };
+}
+
 void WindowPlace::LearnCorner(int left, int top)
 {
     frame_.left = left, frame_.top = top;

@@ -62,6 +62,11 @@ public:
     // The frame's left and top: they hold the title bar, the same for any
     // window the window manager frames.
     void LearnCorner(int left, int top);
+    // The frame of a window placed as one without a frame (it was made
+    // full screen, and the window manager tells none), learnt as it is seen
+    // at `at`: the place to ask for, where it stands where the program put
+    // it, so that its frame's corner is where the program put the window.
+    std::optional<Point> LearnLate(const FrameExtents& frame, Point at);
     // The frame told as the window left the full screen the desktop took
     // off: its right and bottom may hold a grip that is not the window's
     // own, until the window manager frames it anew. A frame told that is

@@ -88,6 +88,32 @@ TEST(WindowPlace, APlacingEndsAtThePlaceOrASecondLater)
     EXPECT_EQ(unframed.Request({ 40, 30 }, {}), (Point { 40, 30 }));
 }
 
+// A window placed before its frame was known (made full screen, under a
+// window manager that tells no frame) is put where its frame stands where
+// the program put it, once the frame is learnt; one the player moved since
+// stays.
+TEST(WindowPlace, AFrameLearntLateKeepsTheFramesCornerWhereTheProgramPutIt)
+{
+    WindowPlace place;
+    place.Made(std::nullopt, 0);
+    place.Learn({});
+    place.Sized(Point { 800, 600 });
+    place.Reopened(Point { 112, 64 });
+    place.Asked({ 112, 64 }, 100);
+    EXPECT_FALSE(place.Seen({ 112, 64 }, 200));
+    EXPECT_EQ(place.LearnLate(kI3Frame, { 112, 64 }), (Point { 114, 82 }));
+    EXPECT_EQ(place.Frame(), kI3Frame);
+    // Learnt already: nothing to ask.
+    EXPECT_FALSE(place.LearnLate(kI3Frame, { 112, 64 }));
+
+    WindowPlace moved;
+    moved.Made(std::nullopt, 0);
+    moved.Learn({});
+    moved.Reopened(Point { 112, 64 });
+    EXPECT_FALSE(moved.LearnLate(kI3Frame, { 150, 90 }));
+    EXPECT_EQ(moved.Frame(), kI3Frame);
+}
+
 // The frame of a window manager that tells none is learnt from where it put
 // a new window's client area, within two seconds of the making, and only
 // where the offset can be a frame (weston first shows a new window where it
