@@ -811,7 +811,10 @@ private:
             follows && !fullscreen ? place_.StandsSinceLeaving({ x, y }) : std::nullopt;
         closed_ = false;
         origin_.reset();
-        place_.Reopened(fullscreen ? std::nullopt : std::optional(stands.value_or(WindowPlace::Point { x, y })));
+        if (fullscreen)
+            place_.Reopened(std::nullopt);
+        else
+            place_.Reopened(stands ? stands : std::optional(WindowPlace::Point { x, y }));
         SDL_SetWindowTitle(window_, title.c_str());
         const Uint32 flags = SDL_GetWindowFlags(window_);
         const bool wasFullscreen = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
