@@ -29,9 +29,8 @@ std::pair<int, std::string> Check(const char* manager, unsigned seed)
 }
 
 // The same seeds for each window manager: each draws its own sequence
-// there (i3, which minimises nothing, draws no minimise). twm is left to
-// scripts/order-check: twice in some three hundred sequences its X server
-// stayed held at the first Alt+Enter, which a suite cannot wait out.
+// there (i3, which minimises nothing, draws no minimise; twm, which has no
+// full-screen state, no add or remove).
 const std::vector<unsigned> kSeeds { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 };
 
 // A sequence that fails is played once more, and fails the test only where
@@ -87,6 +86,11 @@ TEST(OrderCheck, Metacity)
 TEST(OrderCheck, Xfwm4)
 {
     CheckSeeds("xfwm4", kSeeds);
+}
+
+TEST(OrderCheck, Twm)
+{
+    CheckSeeds("twm", kSeeds);
 }
 
 } // namespace
