@@ -12,22 +12,21 @@
 // LearnFromMaking). Learnt of one window manager, it holds for that one
 // only, and so does whether it moves a window by its client area.
 //
-// A window the program moves is placing until it is seen at the place
-// asked for (or the window manager says it put it there), or a second went
-// by (the window manager put it elsewhere: keeping it on the screen, or the
-// player moved it first). Seen moved by
-// its frame's offset short of the place (the window manager took the
-// frame's corner asked for as the client area's, as i3 does for every
-// window), it is asked again by its client area. A move seen while it is
-// placing, or while the window is not at a place of its own (minimised,
-// put in full screen by the desktop, or of another size than the program
-// gave it: fluxbox moves a window over its monitor before it tells the
-// full-screen state), or while its frame is still to be
-// learnt (the place told is the frame's corner), is not told then: the
-// place it stands at is told once it is at its own. A window restored from
-// minimised is placing too, on its way back to where it stood (or where it
-// was seen hidden): the window manager moves it there its own way (openbox
-// slides it from the task bar).
+// A window the program moves is placing until it is seen at the place asked
+// for (or the window manager says it put it there), or a second went by (the
+// window manager put it elsewhere: keeping it on the screen, or the player
+// moved it first). Seen moved by its frame's offset short of the place (the
+// window manager took the frame's corner asked for as the client area's, as
+// i3 does for every window), it is asked again by its client area. A move
+// seen while it is placing, or while the window is not at a place of its own
+// (minimised, put in full screen by the desktop, or of another size than the
+// program gave it: fluxbox moves a window over its monitor before it tells
+// the full-screen state), or while its frame is still to be learnt (the
+// place told is the frame's corner), is not told then: the place it stands
+// at is told once it is at its own. A window restored from minimised is
+// placing too, on its way back to where it stood (or where it was seen
+// hidden): the window manager moves it there its own way (openbox slides it
+// from the task bar).
 //
 // The window has the size the program gives it: one the window manager
 // resized is asked back to it, once for each size it gives.
