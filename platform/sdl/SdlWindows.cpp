@@ -655,8 +655,10 @@ private:
     // off, the left and top hold (see Reopen).
     void LearnToldFrame()
     {
-        if (const std::optional<FrameExtents> told = ToldFrame())
+        if (const std::optional<FrameExtents> told = ToldFrame()) {
+            place_.FrameTold();
             place_.IsUnsettled(*told) ? place_.LearnCorner(told->left, told->top) : place_.Learn(*told);
+        }
     }
 
     // The frame the window manager says it gave the open window (through
@@ -940,7 +942,7 @@ private:
         const WindowPlace::Point at = place_.Request({ x, y }, { left, top, right, bottom });
         SDL_SetWindowPosition(window_, at.x, at.y);
         if (x11_ && shown_)
-            place_.Asked({ x, y }, SDL_GetTicks());
+            place_.Asked({ x, y }, SDL_GetTicks(), !(left || top || right || bottom));
     }
 
     // Every display's bounds and usable bounds (the primary first): on X,

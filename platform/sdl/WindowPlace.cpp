@@ -30,6 +30,7 @@ void WindowPlace::ManagerIs(unsigned long check)
 {
     if (manager_ && *manager_ != check) {
         movesClient_ = false;
+        toldFrames_ = false;
         known_ = false;
     }
     manager_ = check;
@@ -123,13 +124,15 @@ std::optional<WindowPlace::Point> WindowPlace::Seen(Point origin, uint32_t now)
     if (!placing_)
         return {};
     const Point asked = placing_->at;
-    const bool asClient = placing_->requested && origin == Point { asked.x - frame_.left, asked.y - frame_.top } &&
-                          (frame_.left || frame_.top) && !movesClient_;
-    if (asClient || origin == asked || origin == placing_->alsoAt || now - placing_->when > kPlacing)
+    const bool shortByFrame = placing_->requested &&
+                              origin == Point { asked.x - frame_.left, asked.y - frame_.top } &&
+                              (frame_.left || frame_.top) && !movesClient_;
+    const bool bare = placing_->bare && toldFrames_;
+    if (shortByFrame || origin == asked || origin == placing_->alsoAt || now - placing_->when > kPlacing)
         placing_.reset();
-    if (!asClient)
+    if (!shortByFrame)
         return {};
-    movesClient_ = true;
+    movesClient_ = !bare;
     return asked;
 }
 

@@ -94,10 +94,18 @@ public:
     // `client`, where it moves a window by the client area less `borders`
     // (the frame it knows of, which need not be the window's).
     Point Request(Point client, const FrameExtents& borders) const;
-    // The program asked for `client` at `now`, the window shown.
-    void Asked(Point client, uint32_t now)
+    // The window manager says what frame it gave a window (as the window
+    // system reads it).
+    void FrameTold() { toldFrames_ = true; }
+    // The program asked for `client` at `now`, the window shown; `bare`:
+    // the window system knew no frame around it then. A window manager
+    // that tells frames and had the window bare (it still held it full
+    // screen) puts the client area where the frame's corner was asked for:
+    // a window that lands short by the frame so is asked again, and
+    // teaches nothing of the window manager.
+    void Asked(Point client, uint32_t now, bool bare = false)
     {
-        placing_ = Asking { client, now, true, std::nullopt };
+        placing_ = Asking { client, now, true, std::nullopt, bare };
         stood_ = client;
     }
     // The window's client area is seen at `origin`: the place to ask for
@@ -223,8 +231,10 @@ private:
     bool known_ = false;
     std::optional<FrameExtents> unsettled_;
     std::optional<unsigned long> manager_;
-    // The window manager takes a request for the client area's place.
+    // The window manager takes a request for the client area's place;
+    // it tells the frames it gives.
     bool movesClient_ = false;
+    bool toldFrames_ = false;
     // Where the last window was made (the frame's corner) and when, until
     // its frame is learnt from where it was put.
     std::optional<Point> madeAt_;
@@ -237,6 +247,7 @@ private:
         uint32_t when;
         bool requested;
         std::optional<Point> alsoAt;
+        bool bare = false;
     };
     std::optional<Asking> placing_;
     bool untold_ = false;

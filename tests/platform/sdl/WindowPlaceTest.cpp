@@ -29,9 +29,10 @@ TEST(WindowPlace, AWindowManagerThatMovesTheClientAreaIsLearntForItselfOnly)
     WindowPlace place;
     place.ManagerIs(1);
     place.Learn(kI3Frame);
+    // i3 tells no frame: the window system knows none around the window.
     const FrameExtents sdlBorders {};
     EXPECT_EQ(place.Request({ 102, 98 }, sdlBorders), (Point { 100, 80 }));
-    place.Asked({ 102, 98 }, 1000);
+    place.Asked({ 102, 98 }, 1000, true);
     EXPECT_EQ(place.Seen({ 100, 80 }, 1050), (Point { 102, 98 }));
     EXPECT_EQ(place.Request({ 102, 98 }, sdlBorders), (Point { 102, 98 }));
     place.Asked({ 102, 98 }, 1060);
@@ -47,6 +48,29 @@ TEST(WindowPlace, AWindowManagerThatMovesTheClientAreaIsLearntForItselfOnly)
     EXPECT_EQ(place.Request({ 121, 110 }, sdlBorders), (Point { 120, 90 }));
     // SDL moves a window by its client area less the borders it knows of.
     EXPECT_EQ(place.Request({ 121, 110 }, { 1, 20, 1, 1 }), (Point { 121, 110 }));
+}
+
+// A window manager that tells the frames it gives, asked to place a window
+// it still holds bare (leaving full screen, as metacity does while it is
+// slow to take the desktop's word), puts the client area where the frame's
+// corner was asked for: the window is asked again once framed, by its
+// frame's corner, and the window manager is not taken for one that moves
+// windows by their client area.
+TEST(WindowPlace, AWindowPlacedBareIsAskedAgainAndTeachesNothing)
+{
+    WindowPlace place;
+    place.ManagerIs(1);
+    const FrameExtents metacity { 0, 37, 0, 0 };
+    place.FrameTold();
+    place.Learn(metacity);
+    EXPECT_EQ(place.Request({ 112, 87 }, {}), (Point { 112, 50 }));
+    place.Asked({ 112, 87 }, 1000, true);
+    EXPECT_EQ(place.Seen({ 112, 50 }, 1100), (Point { 112, 87 }));
+    EXPECT_FALSE(place.Placing());
+    EXPECT_EQ(place.Request({ 112, 87 }, metacity), (Point { 112, 87 }));
+    place.Asked({ 112, 87 }, 1200);
+    EXPECT_FALSE(place.Seen({ 112, 87 }, 1300));
+    EXPECT_EQ(place.Request({ 60, 80 }, metacity), (Point { 60, 80 }));
 }
 
 // A window seen elsewhere than asked (kept on the screen, or moved by the
