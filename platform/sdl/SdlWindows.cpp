@@ -318,7 +318,7 @@ public:
             return;
         }
         place_.Sized(WindowPlace::Point { width, height });
-        SDL_SetWindowSize(window_, width, height);
+        SizeTo(width, height);
         Place(x, y);
         // SDL tells no move to the place it asked for: the place reached is
         // read from the server and told (see MovedUnsaid).
@@ -850,7 +850,7 @@ private:
             int w = 0, h = 0, at = 0, top = 0;
             SDL_GetWindowSize(window_, &w, &h);
             if (w != width || h != height)
-                SDL_SetWindowSize(window_, width, height);
+                SizeTo(width, height);
             SDL_GetWindowPosition(window_, &at, &top);
             if (stands) {
                 if (*stands != WindowPlace::Point { x, y })
@@ -904,10 +904,29 @@ private:
             now.x = at.x, now.y = at.y;
         }
         if (now.width != bounds.width || now.height != bounds.height)
-            SDL_SetWindowSize(window_, bounds.width, bounds.height);
+            SizeTo(bounds.width, bounds.height);
         if (now.x != bounds.x || now.y != bounds.y)
             SDL_SetWindowPosition(window_, bounds.x, bounds.y);
         SetFullScreen(true);
+    }
+
+    // Gives the window's client area its size where it stands. SDL moves a
+    // window the player may not resize as it resizes it (some window
+    // managers take the new size only with a move): to the place SDL last
+    // heard of, less the borders it knows of. That place may be long gone:
+    // the display's corner, of a window just out of full screen, which a
+    // window manager slow to follow carries out after the program's own
+    // request for its place. An X window is only resized; SDL hears its
+    // size from the X server.
+    void SizeTo(int width, int height)
+    {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (x11_ && !FullScreen()) {
+            XResizeTo(window_, width, height);
+            return;
+        }
+#endif
+        SDL_SetWindowSize(window_, width, height);
     }
 
     // SDL takes the window into full screen or out of it; a mapped X window

@@ -305,10 +305,20 @@ void XResizeTo(SDL_Window* window, int width, int height)
     const LoadedLibrary xlib(kXlib);
     const auto resize = xlib.Find<int(Display*, Window, unsigned, unsigned)>("XResizeWindow");
     const auto flush = xlib.Find<int(Display*)>("XFlush");
-    if (resize && flush) {
-        resize(x->display, x->window, unsigned(width), unsigned(height));
-        flush(x->display);
-    }
+    const auto hints = xlib.Find<Status(Display*, Window, XSizeHints*, long*)>("XGetWMNormalHints");
+    const auto setHints = xlib.Find<void(Display*, Window, XSizeHints*)>("XSetWMNormalHints");
+    if (!resize || !flush || !hints || !setHints)
+        return;
+    // The window keeps the size it is given: its limits are that size.
+    XSizeHints size {};
+    long supplied = 0;
+    hints(x->display, x->window, &size, &supplied);
+    size.flags |= PMinSize | PMaxSize;
+    size.min_width = size.max_width = width;
+    size.min_height = size.max_height = height;
+    setHints(x->display, x->window, &size);
+    resize(x->display, x->window, unsigned(width), unsigned(height));
+    flush(x->display);
 }
 
 Display* XDisplayOf(SDL_Window* window)

@@ -52,7 +52,8 @@ std::optional<DesktopRect> XShownArea(SDL_Window* window);
 // that no window manager keeps (it passes them by, or none runs).
 void XPutWindow(SDL_Window* window, const DesktopRect& area);
 // Asks for the window's client area to be `width` x `height` where it
-// stands, whatever size SDL takes it for.
+// stands, whatever size SDL takes it for, its size limits with it (the
+// player does not resize it).
 void XResizeTo(SDL_Window* window, int width, int height);
 
 // The monitors as the X server has them now, the primary first, each with

@@ -8,9 +8,6 @@
 #include "tests/platform/sdl/XDesktop.h"
 
 #include <chrono>
-#include <csignal>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -27,20 +24,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 bool gActive = false;
-
-// The window manager the test's desktop started: the test's child of that
-// name; -1 where there is none.
-pid_t ChildNamed(const std::string& name)
-{
-    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string pid, comm, state;
-        pid_t parent = 0;
-        if (stat >> pid >> comm >> state >> parent && parent == getpid() && comm == "(" + name + ")")
-            return pid_t(std::stol(pid));
-    }
-    return -1;
-}
 
 LRESULT HeldKeyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -168,12 +151,10 @@ TEST_F(SdlHeldKey, AKeyLetGoBetweenTheWindowsIsUp)
 {
     // The window manager, held still, does not show the next window, nor
     // give it the focus, until Enter was let go.
-    const pid_t manager = ChildNamed("openbox");
-    ASSERT_GT(manager, 0);
-    beforeNext = [&] { kill(manager, SIGSTOP); };
+    beforeNext = [&] { desktop->HoldManager(true); };
     afterNext = [&] {
         Key(XK_Return, false);
-        kill(manager, SIGCONT);
+        desktop->HoldManager(false);
     };
     Key(XK_Alt_L, true);
     Key(XK_Return, true);

@@ -482,6 +482,76 @@ TEST_F(PlaceDesktop, AMoveBeforeTheGameFollowedTheDesktopsRemoveStands)
     }
 }
 
+// The places the window manager tells the game's window it put it at (the
+// client area's corner, with its size), since Told was last asked: `x`
+// hears them once it asked with Hear.
+void Hear(Display* x)
+{
+    XSelectInput(x, sdltest::GameWindow(), StructureNotifyMask);
+    XSync(x, False);
+}
+std::vector<std::string> Told(Display* x)
+{
+    std::vector<std::string> told;
+    while (XPending(x)) {
+        XEvent event;
+        XNextEvent(x, &event);
+        const XConfigureEvent& c = event.xconfigure;
+        if (event.type == ConfigureNotify && c.send_event)
+            told.push_back(std::to_string(c.x) + "," + std::to_string(c.y) + " " + std::to_string(c.width) + "x" +
+                           std::to_string(c.height));
+    }
+    return told;
+}
+
+// The desktop takes full screen off while the window manager is held still
+// (a busy machine), and the game follows before the window manager carries
+// the word out, the player minimising the window meanwhile or not: the
+// window manager puts the window back where it stood, and nowhere else at
+// its own size on the way. (The game's requests reach the window manager
+// after the desktop's: fluxbox put the window at the screen's corner, where
+// it had stood in full screen, and at times left it there.)
+TEST_F(PlaceDesktop, AWindowTheGameTookOutOfFullScreenBeforeItsWindowManagerGoesOnlyWhereItStood)
+{
+    for (const char* manager : { "fluxbox", "openbox" }) {
+        if (!sdltest::Installed(manager))
+            GTEST_SKIP() << manager << " is not installed (scripts/install-deps installs it)";
+        for (const bool minimise : { false, true }) {
+            ASSERT_TRUE(Start(manager, { 112, 56 }));
+            const std::string stood = ClientArea(x);
+            const std::string kept = game->Kept();
+            game->word.clear();
+            SetFullScreenByDesktop(x, true);
+            ASSERT_TRUE(sdltest::PumpUntil([&] { return game->word == "maximize"; })) << "no word heard";
+            game->Follow(false);
+            PumpFor(1500);
+            game->word.clear();
+            desktop->HoldManager(true);
+            SetFullScreenByDesktop(x, false);
+            ASSERT_TRUE(sdltest::PumpUntil([&] { return game->word == "restore"; })) << "no word heard";
+            if (minimise)
+                AskManager(x, "WM_CHANGE_STATE", { IconicState });
+            Hear(x);
+            game->Follow(true);
+            PumpFor(500);
+            desktop->HoldManager(false);
+            PumpFor(1000);
+            if (minimise)
+                AskManager(x, "_NET_ACTIVE_WINDOW", { 2 });
+            sdltest::PumpUntil([&] { return ClientArea(x) == stood && game->Kept() == kept; });
+            PumpFor(1500);
+            const std::string what = std::string(manager) + (minimise ? ", minimised" : "");
+            EXPECT_EQ(ClientArea(x) + " kept " + game->Kept(), stood + " kept " + kept) << what;
+            const std::string size = stood.substr(stood.find(' '));
+            std::vector<std::string> elsewhere;
+            for (const std::string& told : Told(x))
+                if (told.ends_with(size) && told != stood)
+                    elsewhere.push_back(told);
+            EXPECT_EQ(elsewhere, std::vector<std::string> {}) << what;
+        }
+    }
+}
+
 // The player moves the window, and the desktop puts it in full screen just
 // after, the game held still or not (a busy machine) until it follows: the
 // window manager tells the move as the window is on its way into full

@@ -169,11 +169,18 @@ void XDesktop::EndManager()
     // it cannot set the wallpaper, and waits for it as it ends); killed
     // when it does not end within two seconds.
     kill(-manager_, SIGTERM);
+    kill(-manager_, SIGCONT);
     for (int tries = 0; tries < 200 && waitpid(manager_, nullptr, WNOHANG) == 0; ++tries)
         usleep(10000);
     if (kill(-manager_, SIGKILL) == 0)
         waitpid(manager_, nullptr, 0);
     manager_ = -1;
+}
+
+void XDesktop::HoldManager(bool held)
+{
+    if (manager_ > 0)
+        kill(-manager_, held ? SIGSTOP : SIGCONT);
 }
 
 bool XDesktop::ReplaceManager(const char* manager)

@@ -40,6 +40,9 @@ public:
     // Ends the window manager and starts `manager` (a name on the PATH, or
     // a program's path) in its place; true once that one manages windows.
     bool ReplaceManager(const char* manager);
+    // Holds the window manager still (a busy machine: it carries out
+    // nothing it is asked) or lets it go on.
+    void HoldManager(bool held);
 
 private:
     // Ends the window manager, if one runs, and waits until it is gone.
