@@ -43,6 +43,7 @@ void WindowPlace::Made(std::optional<Point> at, uint32_t now)
     madeWhen_ = now;
     placing_.reset();
     hiddenAt_.reset();
+    heardBack_.reset();
     unsettled_.reset();
     untold_ = false;
     heard_.clear();
@@ -58,10 +59,13 @@ void WindowPlace::Made(std::optional<Point> at, uint32_t now)
 void WindowPlace::Heard(Point at, bool covering, bool displaySized, bool displayCorner)
 {
     covered_ = covered_ || covering;
-    if (!covered_ && !displaySized && !displayCorner && !Shed(at)) {
+    const bool own = !covering && !displaySized && !displayCorner && !Shed(at);
+    if (own && !covered_) {
         own_ = at;
         ownHeard_ = ownHeard_ || at == toldWindowed_;
     }
+    if (own && away_)
+        heardBack_ = at;
     // Put where the program asked, or back where it stood: the window
     // manager's word is as good as a look.
     if (placing_ && !covering && !displaySized && (at == placing_->at || at == placing_->alsoAt))
@@ -149,10 +153,12 @@ bool WindowPlace::Tell(Point at, bool moved, Where where, uint32_t now)
     // or where it was seen hidden (the player moved it just before, and
     // the program had not heard of it yet), its own way (openbox moves the
     // frame from the task bar, and a look as it hides it may see it on its
-    // way there).
-    if (std::exchange(away_, false) && stood_ && !placing_ && at != *stood_ && at != hiddenAt_)
+    // way there). Seen where the window manager said it put it since, it
+    // stands there (the player moved it once it was back).
+    if (std::exchange(away_, false) && stood_ && !placing_ && at != *stood_ && at != hiddenAt_ && at != heardBack_)
         placing_ = Asking { *stood_, now, false, hiddenAt_ };
     hiddenAt_.reset();
+    heardBack_.reset();
     const bool tell = untold_ && !placing_ && !(madeAt_ && frame_ == FrameExtents {});
     if (tell) {
         untold_ = false;

@@ -26,7 +26,9 @@
 // at is told once it is at its own. A window restored from minimised is
 // placing too, on its way back to where it stood (or where it was seen
 // hidden): the window manager moves it there its own way (openbox slides it
-// from the task bar).
+// from the task bar), and says where it put it only once it is there. A
+// window seen back where the window manager said it put it is there: the
+// player moved it as it came back.
 //
 // The window has the size the program gives it: one the window manager
 // resized is asked back to it, once for each size it gives.
@@ -252,10 +254,12 @@ private:
     std::optional<Asking> placing_;
     bool untold_ = false;
     // The window was minimised since the last look; where it was last seen
-    // hidden; where it stands: the place last told, or the one the program
-    // put it at since.
+    // hidden; where the window manager last said it put it since it was
+    // minimised; where it stands: the place last told, or the one the
+    // program put it at since.
     bool away_ = false;
     std::optional<Point> hiddenAt_;
+    std::optional<Point> heardBack_;
     std::optional<Point> stood_;
     std::optional<Point> sized_;
     std::optional<Point> resizedFrom_;

@@ -263,6 +263,17 @@ TEST(WindowPlace, ARestoredWindowIsOnItsWayToWhereItStood)
     // with the window hidden: back there, it is told at once.
     EXPECT_FALSE(place.Tell({ 169, 88 }, true, kHidden, 8000));
     EXPECT_TRUE(place.Tell({ 169, 88 }, false, kShown, 8200));
+    // Moved by the player as it came back, before a look: the window
+    // manager said it put it back, and then where the player put it. It
+    // stands there, told at once (the desktop's full screen may come next).
+    place.Away();
+    place.Heard({ 169, 88 }, false, false);
+    place.Heard({ 158, 87 }, false, false);
+    EXPECT_TRUE(place.Tell({ 158, 87 }, true, kShown, 9000));
+    // Heard before it was minimised, a place is no word on its coming back.
+    place.Heard({ 40, 30 }, false, false);
+    place.Away();
+    EXPECT_FALSE(place.Tell({ 40, 30 }, true, kShown, 10000));
 }
 
 // The window stands where the program put it, made there, moved there or
