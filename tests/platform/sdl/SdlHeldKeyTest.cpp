@@ -151,10 +151,10 @@ TEST_F(SdlHeldKey, AKeyLetGoBetweenTheWindowsIsUp)
 {
     // The window manager, held still, does not show the next window, nor
     // give it the focus, until Enter was let go.
-    beforeNext = [&] { desktop->HoldManager(true); };
+    beforeNext = [&] { EXPECT_TRUE(desktop->HoldManager(true)) << "no window manager to hold"; };
     afterNext = [&] {
         Key(XK_Return, false);
-        desktop->HoldManager(false);
+        EXPECT_TRUE(desktop->HoldManager(false));
     };
     Key(XK_Alt_L, true);
     Key(XK_Return, true);

@@ -526,7 +526,7 @@ TEST_F(PlaceDesktop, AWindowTheGameTookOutOfFullScreenBeforeItsWindowManagerGoes
             game->Follow(false);
             PumpFor(1500);
             game->word.clear();
-            desktop->HoldManager(true);
+            ASSERT_TRUE(desktop->HoldManager(true));
             SetFullScreenByDesktop(x, false);
             ASSERT_TRUE(sdltest::PumpUntil([&] { return game->word == "restore"; })) << "no word heard";
             if (minimise)
@@ -534,7 +534,7 @@ TEST_F(PlaceDesktop, AWindowTheGameTookOutOfFullScreenBeforeItsWindowManagerGoes
             Hear(x);
             game->Follow(true);
             PumpFor(500);
-            desktop->HoldManager(false);
+            ASSERT_TRUE(desktop->HoldManager(false));
             PumpFor(1000);
             if (minimise)
                 AskManager(x, "_NET_ACTIVE_WINDOW", { 2 });

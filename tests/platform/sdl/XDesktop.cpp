@@ -177,10 +177,9 @@ void XDesktop::EndManager()
     manager_ = -1;
 }
 
-void XDesktop::HoldManager(bool held)
+bool XDesktop::HoldManager(bool held)
 {
-    if (manager_ > 0)
-        kill(-manager_, held ? SIGSTOP : SIGCONT);
+    return manager_ > 0 && kill(-manager_, held ? SIGSTOP : SIGCONT) == 0;
 }
 
 bool XDesktop::ReplaceManager(const char* manager)

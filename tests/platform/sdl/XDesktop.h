@@ -41,8 +41,8 @@ public:
     // a program's path) in its place; true once that one manages windows.
     bool ReplaceManager(const char* manager);
     // Holds the window manager still (a busy machine: it carries out
-    // nothing it is asked) or lets it go on.
-    void HoldManager(bool held);
+    // nothing it is asked) or lets it go on; false where none runs.
+    bool HoldManager(bool held);
 
 private:
     // Ends the window manager, if one runs, and waits until it is gone.
