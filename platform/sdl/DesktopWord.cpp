@@ -83,6 +83,7 @@ void DesktopWord::Shown(bool mapped, uint32_t now)
 
 void DesktopWord::StateChanged(uint32_t now)
 {
+    changedSinceHeard_ = true;
     Soon(nextWord_, now);
 }
 
@@ -118,7 +119,9 @@ void DesktopWord::Ask(uint32_t now)
 // the program's mode, or the last word told, so that every word is told and
 // the last one holds. Not while the window manager still carries out a
 // change the window asked for, or one the desktop asked for (see Asked),
-// for a second at most: a state seen as asked is the window's own; a new
+// for a second at most: a state seen as asked, once the X server told of a
+// change after the last request was heard, is carried out (before that it
+// may be the state from before the requests); a new
 // window's own request may be carried out and a word after it before the
 // first look, and that is a word. Only from the window manager that kept
 // the program's window as it was asked, and only of a shown window: a
@@ -136,13 +139,13 @@ std::optional<bool> DesktopWord::Look(const DesktopSeen& seen, uint32_t now)
         kept_ = 0;
         return {};
     }
-    if (asking_ == seen.full) {
+    if (asking_ == seen.full && changedSinceHeard_) {
         asking_.reset();
         expected_ = seen.full;
     }
     if (seen.full == mode_ && told_.empty())
         kept_ = seen.manager.check;
-    if (heard_ == seen.full)
+    if (heard_ == seen.full && changedSinceHeard_)
         heard_.reset();
     if (seen.full == expected_)
         return {};
@@ -235,11 +238,12 @@ Covering DesktopWord::KeepCovering(const CoverSeen& seen, uint32_t now)
 // a few seconds: one passed over, or not heard by then, was not sent (SDL
 // sets the state of a window that is not mapped without a request, as it
 // may as it minimises a full-screen window); a pager's request says it is
-// one. A window not shown says nothing. A request heard is a word on a
-// new window too, before any look saw the window manager keep it as asked
-// (a pager's remove just after the first window showed): the window
-// manager takes the window's own request first. A toggle asks for the
-// other state.
+// one. The window's own request heard is the state it asks for from then
+// on (see Look). A window not shown says nothing. A request heard is a
+// word on a new window too, before any look saw the window manager keep it
+// as asked (a pager's remove just after the first window showed): the
+// window manager takes the window's own request first. A toggle asks for
+// the other state.
 void DesktopWord::Sent(bool full, uint32_t now)
 {
     sent_.push_back({ full, now });
@@ -253,6 +257,9 @@ std::optional<bool> DesktopWord::Asked(std::optional<bool> full, bool another, b
                              : std::find_if(sent_.begin(), sent_.end(),
                                             [&](const Request& sent) { return sent.full == full; });
     if (own != sent_.end()) {
+        asking_ = own->full;
+        askedAt_ = now;
+        changedSinceHeard_ = false;
         sent_.erase(sent_.begin(), own + 1);
         return {};
     }
@@ -262,6 +269,7 @@ std::optional<bool> DesktopWord::Asked(std::optional<bool> full, bool another, b
     asking_.reset();
     heard_ = asked;
     heardAt_ = now;
+    changedSinceHeard_ = false;
     told_.push_back(asked);
     expected_ = asked;
     return asked;

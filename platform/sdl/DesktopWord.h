@@ -151,6 +151,13 @@ private:
     // carried out yet, and since when.
     std::optional<bool> asking_;
     uint32_t askedAt_ = 0;
+    // The X server told of a change of the window's state since the last
+    // request for it was heard: until then a look may see the state from
+    // before the window manager took it, and the requests before it (SDL
+    // takes a full-screen window out of the state as it is minimised and
+    // asks for it again as it comes back, and a busy program sends both
+    // after the restore; a pager may send two words at once).
+    bool changedSinceHeard_ = true;
     // The state the desktop's last request heard asks for, not seen carried
     // out yet, and since when.
     std::optional<bool> heard_;

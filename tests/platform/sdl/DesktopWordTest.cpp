@@ -172,6 +172,17 @@ const Sequence kSequences[] = {
     // Minimised and restored: no word (SDL takes the state off a minimised
     // window and asks for it again as it comes back).
     { "MinimisedAndRestored", kFull + "desk hidden; at 1500; desk W; at 2000; desk F; at 2100; at 4000", "" },
+    // Restored at once, on a busy program: SDL takes the state off as the
+    // window was minimised and asks for it again as it came back, both
+    // sent once the window was shown again. Looks before the window manager
+    // took both see the state from before, then the window framed between:
+    // no word.
+    { "RestoredBeforeTheProgramHeardTheMinimise",
+      kFull + "sent W; sent F; asked W; asked F; at 1500; desk W; at 1510; desk F; at 1600; at 3000", "" },
+    // A pager's remove and add at once: each told as it is heard, and not
+    // again as the looks see them carried out.
+    { "APagersTwoWordsAtOnce",
+      kFull + "asked W pager; asked F pager; at 1500; desk W; at 1510; desk F; at 1600; at 3000", "W, F" },
     // A window manager that replaced the one that kept the window, and
     // adopted it framed: no word; the window is asked again, then made anew
     // once for that window manager.
