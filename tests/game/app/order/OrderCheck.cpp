@@ -200,7 +200,7 @@ Plan MakePlan(uint64_t seed, const Manager& manager)
     Plan plan;
     plan.startWindowed = draw.Pick(2) == 1;
     plan.menuQuit = draw.Pick(4) == 0;
-    bool full = !plan.startWindowed, minimised = false, fullMinimised = false;
+    bool full = !plan.startWindowed, minimised = false;
     // The time into the sequence, of the last restore of a window minimised
     // full screen, and of the last remove.
     int at = 0, restoredFullAt = -1, removedAt = -1;
@@ -242,14 +242,12 @@ Plan MakePlan(uint64_t seed, const Manager& manager)
             full = false;
             removedAt = at;
             break;
-        case Event::Minimise:
-            minimised = true;
-            fullMinimised = full;
-            break;
+        case Event::Minimise: minimised = true; break;
         case Event::Restore:
-            minimised = false;
-            if (fullMinimised)
+            // A restore of a shown window brings nothing back.
+            if (minimised && full)
                 restoredFullAt = at;
+            minimised = false;
             break;
         case Event::Move:
             // Whole inside the work area of every window manager tried (a
