@@ -81,6 +81,19 @@ void DesktopWord::Shown(bool mapped, uint32_t now)
     }
 }
 
+void DesktopWord::Minimised(bool requested, uint32_t now)
+{
+    hidden_ = true;
+    if (requested)
+        Sent(false, now);
+}
+
+void DesktopWord::Restored(bool full, uint32_t now)
+{
+    if (full)
+        Sent(true, now);
+}
+
 void DesktopWord::StateChanged(uint32_t now)
 {
     changedSinceHeard_ = true;
@@ -119,14 +132,15 @@ void DesktopWord::Ask(uint32_t now)
 // the program's mode, or the last word told, so that every word is told and
 // the last one holds. Not while the window manager still carries out a
 // change the window asked for, or one the desktop asked for (see Asked),
-// for a second at most: a state seen as asked, once the X server told of a
-// change after the last request was heard, is carried out (before that it
-// may be the state from before the requests); a new
-// window's own request may be carried out and a word after it before the
-// first look, and that is a word. Only from the window manager that kept
-// the program's window as it was asked, and only of a shown window: a
-// minimised one says nothing (SDL takes the state off a full-screen one,
-// and asks for it again as it comes back).
+// for a second at most: the window's own requests are carried out after
+// they are heard, and a state seen as asked counts once the X server told
+// of a change after the last request was heard (before that it may be the
+// state from before the requests, and between two requests one that
+// neither asks for). A new window's own request may be carried out and a
+// word after it before the first look, and that is a word. Only from the
+// window manager that kept the program's window as it was asked, and only
+// of a shown window: a minimised one says nothing (SDL takes the state off
+// a full-screen one, and asks for it again as it comes back).
 std::optional<bool> DesktopWord::Look(const DesktopSeen& seen, uint32_t now)
 {
     if (!seen.shown) {
@@ -139,16 +153,22 @@ std::optional<bool> DesktopWord::Look(const DesktopSeen& seen, uint32_t now)
         kept_ = 0;
         return {};
     }
-    if (asking_ == seen.full && changedSinceHeard_) {
+    const bool unheard = !sent_.empty() && !Due(sent_.back().at + kCarryOut, now);
+    const bool settled = changedSinceHeard_ && !unheard;
+    if (asking_ == seen.full && settled) {
         asking_.reset();
         expected_ = seen.full;
     }
     if (seen.full == mode_ && told_.empty())
         kept_ = seen.manager.check;
-    if (heard_ == seen.full && changedSinceHeard_)
+    if (heard_ == seen.full && settled)
         heard_.reset();
     if (seen.full == expected_)
         return {};
+    if (unheard) {
+        Soon(nextWord_, sent_.back().at + kCarryOut);
+        return {};
+    }
     const auto waits = [&](std::optional<bool>& change, uint32_t at) {
         if (!change)
             return false;

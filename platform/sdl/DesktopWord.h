@@ -102,6 +102,12 @@ public:
     // The window is shown; `mapped`: it was not (SDL maps it, and asks the
     // window manager for the full-screen state of a full-screen one).
     void Shown(bool mapped, uint32_t now);
+    // The window was minimised; where it was full screen, SDL took the
+    // state off, by a request where the window was still mapped
+    // (`requested`). It came back; where it is full screen, SDL asked for
+    // the state again.
+    void Minimised(bool requested, uint32_t now);
+    void Restored(bool full, uint32_t now);
     // The X server told of a change of the window's state, or of the
     // place of a full-screen window, or of the monitors.
     void StateChanged(uint32_t now);
@@ -174,7 +180,8 @@ private:
     std::deque<bool> told_;
     // The last Open left the window as it was.
     bool leftAsIs_ = false;
-    // The window was seen not shown since it was last seen shown.
+    // The window was minimised, or seen not shown, since it was last seen
+    // shown.
     bool hidden_ = false;
     // The window manager (its check window) seen to keep the program's
     // window as it was asked for, this one or an earlier one (0: none yet):

@@ -131,6 +131,8 @@ public:
     {
         if (watched_ == this)
             watched_ = nullptr;
+        if (started_ && x11_)
+            SDL_DelEventWatch(HearSdlRequests, this);
         Close();
         Destroy();
         // The watchdog reads the connection, which goes with the subsystem,
@@ -253,7 +255,7 @@ public:
         if (!icon_.empty())
             SetIcon(icon_.data(), iconWidth_, iconHeight_);
         unmanaged_ = false;
-        minimised_ = minimisedFull_ = false;
+        minimised_ = false;
         word_.Made();
 #if defined(SDL_VIDEO_DRIVER_X11)
         if (x11_ && fullscreen)
@@ -1087,6 +1089,7 @@ private:
             // The X server's events on the window's state are heard as they
             // come (see Hear).
             SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+            SDL_AddEventWatch(HearSdlRequests, this);
         }
         if (wayland_) {
             compositorSocket_ = handedOver >= 0 ? handedOver : CompositorSocket();
@@ -1457,6 +1460,32 @@ private:
 #endif
     }
 
+    // SDL takes a full-screen window out of the state as it is minimised,
+    // by a request where it is still mapped, and asks for the state again
+    // as it comes back. It does so as it takes the X server's events, and
+    // the window manager may carry the request out before the program takes
+    // the window event behind the events before it: the word hears of the
+    // request as SDL sends it. Called where SDL queues its events, on the
+    // thread that takes the X server's for the window.
+    static int SDLCALL HearSdlRequests(void* self, SDL_Event* ev)
+    {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (ev->type != SDL_WINDOWEVENT)
+            return 0;
+        auto& windows = *static_cast<SdlWindows*>(self);
+        SDL_Window* window = windows.Live();
+        if (!window || ev->window.windowID != SDL_GetWindowID(window))
+            return 0;
+        if (ev->window.event == SDL_WINDOWEVENT_MINIMIZED)
+            windows.word_.Minimised(windows.FullScreen() && XWindowMapped(window), SDL_GetTicks());
+        else if (ev->window.event == SDL_WINDOWEVENT_RESTORED)
+            windows.word_.Restored(windows.FullScreen(), SDL_GetTicks());
+#else
+        (void)self, (void)ev;
+#endif
+        return 0;
+    }
+
     // Xlib calls its I/O error handler when the connection to the X server
     // fails, and then its exit handler, whose default ends the process
     // through exit(): the clean-up of exit then destroys this object, and
@@ -1749,21 +1778,13 @@ private:
                 }
                 return true;
             case SDL_WINDOWEVENT_MINIMIZED:
-                // SDL takes a full-screen window out of the state as it is
-                // minimised (by a request where it is still mapped), and
-                // asks for it again as it comes back.
                 minimised_ = true;
                 place_.Away();
-                minimisedFull_ = Live() && x11_ && FullScreen();
-                if (minimisedFull_)
-                    word_.Sent(false, SDL_GetTicks());
                 e.kind = WindowEvent::Minimized;
                 return true;
             case SDL_WINDOWEVENT_MAXIMIZED: e.kind = WindowEvent::Maximized; return true;
             case SDL_WINDOWEVENT_RESTORED:
                 minimised_ = false;
-                if (std::exchange(minimisedFull_, false) && Live())
-                    word_.Sent(true, SDL_GetTicks());
                 e.kind = WindowEvent::Restored;
                 return true;
             case SDL_WINDOWEVENT_ENTER: e.kind = WindowEvent::MouseEnter; return true;
@@ -1926,10 +1947,8 @@ private:
     XWatched xWatched_;
 #endif
     // The window was minimised, as SDL's events tell it in the order of
-    // the X server's (requests heard are in that order too); it was full
-    // screen then, and SDL asks for the state again as it comes back.
+    // the X server's (requests heard are in that order too).
     bool minimised_ = false;
-    bool minimisedFull_ = false;
     // SDL takes the server's events (TakingEvents), which a failed
     // connection leaves for.
     bool taking_ = false;

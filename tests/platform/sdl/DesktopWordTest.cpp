@@ -25,6 +25,12 @@ using platform::Opening;
 //                     tells of it); `desk F framed`: in the state but not
 //                     covering; `desk hidden`: minimised; `by N`: under the
 //                     window manager N (1 otherwise)
+//                     `desk F quiet`: the X server has not told of it yet
+//   notice            the X server told of a change of the window's
+//                     state (mapped again, say)
+//   minimised F | W   SDL minimised the window: F, full screen and still
+//                     mapped (SDL sent a request taking the state off)
+//   restored F | W    SDL restored it: F, full screen (SDL asked again)
 //   sent F | sent W   the window sent the window manager a request
 //   asked F | W | T   a request (add, take away, toggle) was heard, in the
 //                     order the window manager takes them; `asked W
@@ -73,14 +79,25 @@ std::string Played(const std::string& script)
             desk.full = what == "F";
             desk.manager = { FullScreenManager::WithState, 1 };
             framed = false;
+            bool quiet = false;
             while (in >> more) {
                 if (more == "framed")
                     framed = true;
+                if (more == "quiet")
+                    quiet = true;
                 if (more == "by")
                     in >> desk.manager.check;
             }
+            if (!quiet) {
+                word.StateChanged(now);
+                word.PlaceChanged(now);
+            }
+        } else if (verb == "notice") {
             word.StateChanged(now);
-            word.PlaceChanged(now);
+        } else if (verb == "minimised") {
+            word.Minimised(what == "F", now);
+        } else if (verb == "restored") {
+            word.Restored(what == "F", now);
         } else if (verb == "sent") {
             word.Sent(what == "F", now);
         } else if (verb == "asked") {
@@ -177,8 +194,16 @@ const Sequence kSequences[] = {
     // sent once the window was shown again. Looks before the window manager
     // took both see the state from before, then the window framed between:
     // no word.
-    { "RestoredBeforeTheProgramHeardTheMinimise",
-      kFull + "sent W; sent F; asked W; asked F; at 1500; desk W; at 1510; desk F; at 1600; at 3000", "" },
+    { "RestoredBeforeSdlTookTheMinimise",
+      kFull + "minimised F; restored F; asked W; asked F; at 1500; desk W; at 1510; desk F; at 1600; at 3000",
+      "" },
+    // The same after a pager's remove, seen carried out before it was
+    // heard and told; SDL's requests carried out before they are heard:
+    // the remove is the last word, and the program's follow ends it.
+    { "RestoredBeforeSdlTookTheMinimiseAfterAWord",
+      kFull + "desk W quiet; notice; at 1500; minimised F; restored F; desk F quiet; notice; at 1510; "
+              "asked W pager; asked W; asked F; desk F; at 1600; open W; sent W; asked W; desk W; at 1700; at 3000",
+      "W" },
     // A pager's remove and add at once: each told as it is heard, and not
     // again as the looks see them carried out.
     { "APagersTwoWordsAtOnce",
