@@ -259,17 +259,18 @@ Covering DesktopWord::KeepCovering(const CoverSeen& seen, uint32_t now)
 // sets the state of a window that is not mapped without a request, as it
 // may as it minimises a full-screen window); a pager's request says it is
 // one. The window's own request heard is the state it asks for from then
-// on (see Look). A window not shown says nothing. A request heard is a
-// word on a new window too, before any look saw the window manager keep it
-// as asked (a pager's remove just after the first window showed): the
-// window manager takes the window's own request first. A toggle asks for
-// the other state.
+// on (see Look). Another's request is a word on a minimised window too
+// (SDL reads the window's state as it is when it takes an older event, and
+// may tell of a minimise before a request that came before it), and on a
+// new window, before any look saw the window manager keep it as asked (a
+// pager's remove just after the first window showed): the window manager
+// takes the window's own request first. A toggle asks for the other state.
 void DesktopWord::Sent(bool full, uint32_t now)
 {
     sent_.push_back({ full, now });
 }
 
-std::optional<bool> DesktopWord::Asked(std::optional<bool> full, bool another, bool shown, uint32_t now)
+std::optional<bool> DesktopWord::Asked(std::optional<bool> full, bool another, uint32_t now)
 {
     while (!sent_.empty() && Due(sent_.front().at + kHeardWithin, now))
         sent_.pop_front();
@@ -284,7 +285,7 @@ std::optional<bool> DesktopWord::Asked(std::optional<bool> full, bool another, b
         return {};
     }
     const bool asked = full.value_or(!expected_);
-    if (!shown || asked == expected_)
+    if (asked == expected_)
         return {};
     asking_.reset();
     heard_ = asked;

@@ -126,11 +126,10 @@ public:
     // state (`full`) or for its taking away; and a request was heard, the
     // window's own or another's (a pager's), in the order the window
     // manager takes requests: `full` the state it asks for, empty for a
-    // toggle; `another`: it says it is not the window's (a pager's);
-    // `shown`: the window is shown (not minimised). The desktop's word,
-    // where it spoke.
+    // toggle; `another`: it says it is not the window's (a pager's). The
+    // desktop's word, where it spoke.
     void Sent(bool full, uint32_t now);
-    std::optional<bool> Asked(std::optional<bool> full, bool another, bool shown, uint32_t now);
+    std::optional<bool> Asked(std::optional<bool> full, bool another, uint32_t now);
 
     // A word was told and is not answered yet.
     bool Told() const { return !told_.empty(); }

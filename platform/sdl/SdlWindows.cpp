@@ -255,7 +255,6 @@ public:
         if (!icon_.empty())
             SetIcon(icon_.data(), iconWidth_, iconHeight_);
         unmanaged_ = false;
-        minimised_ = false;
         word_.Made();
 #if defined(SDL_VIDEO_DRIVER_X11)
         if (x11_ && fullscreen)
@@ -1448,7 +1447,7 @@ private:
                 break;
             const XStateRequest request = XStateRequestOf(msg.msg.x11.event);
             if (const std::optional<bool> word =
-                    word_.Asked(request.full, request.byPager, !minimised_, SDL_GetTicks()))
+                    word_.Asked(request.full, request.byPager, SDL_GetTicks()))
                 Tell(*word);
             break;
         }
@@ -1778,13 +1777,11 @@ private:
                 }
                 return true;
             case SDL_WINDOWEVENT_MINIMIZED:
-                minimised_ = true;
                 place_.Away();
                 e.kind = WindowEvent::Minimized;
                 return true;
             case SDL_WINDOWEVENT_MAXIMIZED: e.kind = WindowEvent::Maximized; return true;
             case SDL_WINDOWEVENT_RESTORED:
-                minimised_ = false;
                 e.kind = WindowEvent::Restored;
                 return true;
             case SDL_WINDOWEVENT_ENTER: e.kind = WindowEvent::MouseEnter; return true;
@@ -1946,9 +1943,6 @@ private:
     bool xMonitors_ = false;
     XWatched xWatched_;
 #endif
-    // The window was minimised, as SDL's events tell it in the order of
-    // the X server's (requests heard are in that order too).
-    bool minimised_ = false;
     // SDL takes the server's events (TakingEvents), which a failed
     // connection leaves for.
     bool taking_ = false;

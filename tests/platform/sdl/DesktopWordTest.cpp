@@ -34,7 +34,6 @@ using platform::Opening;
 //   sent F | sent W   the window sent the window manager a request
 //   asked F | W | T   a request (add, take away, toggle) was heard, in the
 //                     order the window manager takes them; `asked W
-//                     hidden`: while the window is minimised; `asked W
 //                     pager`: saying it is a pager's
 //   at T              T ms from the start: the looks that are due look (a
 //                     window made anew there is taken down: the script
@@ -102,8 +101,7 @@ std::string Played(const std::string& script)
             word.Sent(what == "F", now);
         } else if (verb == "asked") {
             in >> more;
-            tell(word.Asked(what == "T" ? std::nullopt : std::optional(what == "F"), more == "pager",
-                            more != "hidden", now));
+            tell(word.Asked(what == "T" ? std::nullopt : std::optional(what == "F"), more == "pager", now));
         } else if (verb == "at") {
             now = uint32_t(std::stoul(what));
             if (word.WordDue(now))
@@ -250,9 +248,14 @@ const Sequence kSequences[] = {
     // a request, then asked again as it came back).
     { "APagersRequestBeforeTheWindowsOwn", kFull + "desk hidden; sent W; desk F; sent F; asked W pager; asked F",
       "W" },
-    // A toggle asks for the other state; a window not shown says nothing;
-    // a request for the state the desktop is to have is no word.
-    { "AToggleAndAMinimisedWindow", kFull + "asked W hidden; asked F; asked T; at 1100; open W; asked T", "W, F" },
+    // A toggle asks for the other state; a request for the state the
+    // desktop is to have is no word.
+    { "AToggle", kFull + "asked F; asked T; at 1100; open W; asked T", "W, F" },
+    // A pager's remove heard after SDL told of a minimise (SDL reads the
+    // state as it is when it takes an older event, so the minimise may have
+    // come after the remove): the word, though SDL asks for the state again
+    // as the window comes back.
+    { "APagersRemoveHeardAfterTheMinimise", kFull + "minimised W; asked W pager; restored F; at 1500", "W" },
     // A request the window manager refuses: after its second, the look
     // tells the state the desktop kept.
     { "ARefusedRequest", kWindowed + "asked F; open F; sent F; asked F; at 1100; at 2200; at 3300", "F, W" },
