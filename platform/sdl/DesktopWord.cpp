@@ -284,8 +284,12 @@ std::optional<bool> DesktopWord::Asked(std::optional<bool> full, bool another, u
         sent_.erase(sent_.begin(), own + 1);
         return {};
     }
-    const bool asked = full.value_or(!expected_);
-    if (asked == expected_)
+    // Against the last word told where the program has yet to answer it:
+    // the window's own request carried out meanwhile (SDL's as the window
+    // came back from minimised) changed what the desktop has, not the word.
+    const bool against = told_.empty() ? expected_ : told_.back();
+    const bool asked = full.value_or(!against);
+    if (asked == against)
         return {};
     asking_.reset();
     heard_ = asked;

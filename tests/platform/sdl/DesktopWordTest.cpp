@@ -206,6 +206,13 @@ const Sequence kSequences[] = {
     // again as the looks see them carried out.
     { "APagersTwoWordsAtOnce",
       kFull + "asked W pager; asked F pager; at 1500; desk W; at 1510; desk F; at 1600; at 3000", "W, F" },
+    // A pager's remove not followed yet as the window is minimised and
+    // restored (SDL asks for the state again), then the pager's add: told,
+    // though the window has the state again by the window's own request.
+    { "APagersAddAfterTheWindowAskedForItAgain",
+      kFull + "asked W pager; desk W; minimised W; restored F; asked F; desk F; at 1500; asked F pager; open W; "
+              "open F; at 2000; at 3500",
+      "W, F, kept" },
     // A window manager that replaced the one that kept the window, and
     // adopted it framed: no word; the window is asked again, then made anew
     // once for that window manager.
