@@ -260,6 +260,10 @@ void KivoAppBase::SwitchScreenMode(bool wantWindowed, bool is3D, bool force)
         is3DChanged = true;
         ddInterface->mIs3D = is3D;
     }
+    // The place the window stands at goes with it: a move the window system
+    // told behind the key that switches is queued for the window replaced,
+    // and goes with it.
+    KeepWindowedPlace(false);
     windowed = w;
     MakeWindow();
     if (openURLPending) {

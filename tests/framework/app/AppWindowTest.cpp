@@ -540,6 +540,32 @@ TEST_F(AppWindow, AMoveToldAsTheWindowWasMinimisedIsKeptOnceItIsBack)
     app->widgetManager->RemoveWidget(widget.get());
 }
 
+// The player moves the window and presses Alt+Enter before the game took
+// the move in (the window system told it behind the key): the switch keeps
+// the place the window stood at, and the window comes back there.
+TEST_F(AppWindow, AMoveToldBehindAltEnterIsKeptThroughTheSwitch)
+{
+    backend->windows.frame = { 1, 20, 1, 1 };
+    InitApp();
+    app->loopRunning = true;
+    app->SwitchScreenMode(true);
+    ShowWindow(app->hwnd, SW_SHOWNORMAL);
+    Step(5);
+    Send(WM_SYSKEYDOWN, VK_RETURN, LPARAM(1) | (LPARAM(1) << 29));
+    WindowEvent moved;
+    moved.kind = WindowEvent::Moved;
+    moved.x = 151, moved.y = 100;
+    Push(moved);
+    Step(5);
+    EXPECT_FALSE(app->windowed);
+    EXPECT_EQ(app->preferredX, 150);
+    EXPECT_EQ(app->preferredY, 80);
+    app->SwitchScreenMode(true);
+    EXPECT_EQ(backend->windows.windowX, 151);
+    EXPECT_EQ(backend->windows.windowY, 100);
+    app->widgetManager->RemoveWidget(widget.get());
+}
+
 // Alt+Enter in a window on the second display opens full screen on that
 // display, whichever display is the primary; back in a window, the framed
 // window stands where it stood (the work area it is kept in is its own
