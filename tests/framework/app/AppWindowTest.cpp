@@ -40,6 +40,23 @@ protected:
         AppTest::TearDown();
     }
     void Push(WindowEvent e) { backend->windows.Push(e); }
+    // The game in a framed window, shown.
+    void ShowWindowed()
+    {
+        backend->windows.frame = { 1, 20, 1, 1 };
+        InitApp();
+        app->loopRunning = true;
+        app->SwitchScreenMode(true);
+        ShowWindow(app->hwnd, SW_SHOWNORMAL);
+    }
+    // The window system tells that the client area stands at x, y.
+    void PushMoved(int x, int y)
+    {
+        WindowEvent moved;
+        moved.kind = WindowEvent::Moved;
+        moved.x = x, moved.y = y;
+        Push(moved);
+    }
     // Buttons go down at (30, 40).
     static WindowEvent Button(int button, bool down, int clicks = 1)
     {
@@ -490,11 +507,7 @@ TEST_F(AppWindow, TheDesktopsWordOnFullScreenIsDecidedByTheGame)
 // comes back there.
 TEST_F(AppWindow, FollowingTheDesktopIntoFullScreenKeepsThePlaceTheWindowStoodAt)
 {
-    backend->windows.frame = { 1, 20, 1, 1 };
-    InitApp();
-    app->loopRunning = true;
-    app->SwitchScreenMode(true);
-    ShowWindow(app->hwnd, SW_SHOWNORMAL);
+    ShowWindowed();
     backend->windows.untoldPlace = { 151, 100 };
     WindowEvent told;
     told.kind = WindowEvent::EnteredFullScreen;
@@ -515,18 +528,11 @@ TEST_F(AppWindow, FollowingTheDesktopIntoFullScreenKeepsThePlaceTheWindowStoodAt
 // move in: the game keeps the place once the window is back.
 TEST_F(AppWindow, AMoveToldAsTheWindowWasMinimisedIsKeptOnceItIsBack)
 {
-    backend->windows.frame = { 1, 20, 1, 1 };
-    InitApp();
-    app->loopRunning = true;
-    app->SwitchScreenMode(true);
-    ShowWindow(app->hwnd, SW_SHOWNORMAL);
+    ShowWindowed();
     Step(5);
-    WindowEvent moved;
-    moved.kind = WindowEvent::Moved;
-    moved.x = 151, moved.y = 100;
     WindowEvent minimised;
     minimised.kind = WindowEvent::Minimized;
-    Push(moved);
+    PushMoved(151, 100);
     Push(minimised);
     Step(5);
     EXPECT_TRUE(app->minimized);
@@ -545,17 +551,10 @@ TEST_F(AppWindow, AMoveToldAsTheWindowWasMinimisedIsKeptOnceItIsBack)
 // the place the window stood at, and the window comes back there.
 TEST_F(AppWindow, AMoveToldBehindAltEnterIsKeptThroughTheSwitch)
 {
-    backend->windows.frame = { 1, 20, 1, 1 };
-    InitApp();
-    app->loopRunning = true;
-    app->SwitchScreenMode(true);
-    ShowWindow(app->hwnd, SW_SHOWNORMAL);
+    ShowWindowed();
     Step(5);
     Send(WM_SYSKEYDOWN, VK_RETURN, LPARAM(1) | (LPARAM(1) << 29));
-    WindowEvent moved;
-    moved.kind = WindowEvent::Moved;
-    moved.x = 151, moved.y = 100;
-    Push(moved);
+    PushMoved(151, 100);
     Step(5);
     EXPECT_FALSE(app->windowed);
     EXPECT_EQ(app->preferredX, 150);
