@@ -2,7 +2,7 @@
 // window, played on the built game under an X window manager, and what the
 // game makes of it.
 //
-//   order_check --wm NAME --seed N GAME
+//   order_check --wm NAME --seed N [--busy] GAME
 //
 // The game starts on a fresh settings folder, full screen or in a window
 // (the settings saying the last run ended in one), under the window manager
@@ -26,6 +26,11 @@
 // request. An event
 // goes to the window the game shows: after the game's own switch, which
 // makes its window anew, to the new one once it is there.
+// With --busy the seed also holds the game still (SIGSTOP, then SIGCONT)
+// from just before some of the events for 50 ms to 1.2 s, as a busy
+// machine does: the window manager carries out what it is asked meanwhile,
+// and the game takes the X server's events late, in one batch. The
+// events drawn are the same as without it.
 //
 // The last word holds: two seconds after the last event the window is what
 // the sequence says, and the game has it so.
@@ -52,10 +57,8 @@
 // plays the same sequence again. Exit code 0 when everything held, 1 when
 // something did not, 2 when the desktop or the game could not be started,
 // 3 when the window manager is not installed, 4 when the sequence holds an
-// order the game is known to lose (see Plan::known and Lost) and lost it so:
-// the game ended in the other mode, agreed throughout, or it lost the
-// player's move after the desktop's remove or as it first placed its
-// window (see Lost).
+// order the game is known to lose and lost it so: the player's move after
+// the desktop's remove or as the game first placed its window (see Lost).
 #include "tests/platform/sdl/XDesktop.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
@@ -66,7 +69,9 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cinttypes>
+#include <condition_variable>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -76,12 +81,14 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <poll.h>
 #include <sstream>
 #include <string>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -127,6 +134,7 @@ struct Step {
     int gapMs = 0; // before the event
     Event event = Event::AltEnter;
     int x = 0, y = 0; // a move's place for the frame's corner
+    int holdMs = 0;   // the game held still from just before the event
 };
 
 // What a seed draws: how the game starts and ends, and the events between.
@@ -136,19 +144,7 @@ struct Plan {
     std::vector<Step> steps;
     // What the sequence leaves: the game full screen or in a window.
     bool endsFull = false;
-    // An order the game is known not to hold (the README names it): the
-    // game may end in the other mode, agreed throughout. Empty for others.
-    std::string known;
 };
-
-// How soon after a full-screen window comes back from minimised the
-// desktop's word on full screen may be lost: SDL asks for the state again as
-// it takes the restore, and a word carried out before that ask is undone by
-// it. And how soon a minimise after the desktop took full screen off leaves
-// no trace of that: SDL takes the state off the window it hides and asks
-// for it again as the window comes back.
-constexpr int kRestoreRaceMs = 500;
-constexpr int kRemoveThenMinimiseMs = 100;
 
 // A small generator of its own, so that a seed draws the same sequence
 // with any standard library.
@@ -194,16 +190,13 @@ Manager ManagerNamed(const std::string& name)
     return {};
 }
 
-Plan MakePlan(uint64_t seed, const Manager& manager)
+Plan MakePlan(uint64_t seed, const Manager& manager, bool busy)
 {
     Draw draw(seed);
     Plan plan;
     plan.startWindowed = draw.Pick(2) == 1;
     plan.menuQuit = draw.Pick(4) == 0;
     bool full = !plan.startWindowed, minimised = false;
-    // The time into the sequence, of the last restore of a window minimised
-    // full screen, and of the last remove.
-    int at = 0, restoredFullAt = -1, removedAt = -1;
     const int count = 3 + draw.Pick(6);
     for (int i = 0; i < count; ++i) {
         std::vector<Event> open;
@@ -229,26 +222,12 @@ Plan MakePlan(uint64_t seed, const Manager& manager)
         // is lost in X, whatever the game does).
         if (step.event == Event::AltEnter && !plan.steps.empty() && plan.steps.back().event == Event::AltEnter)
             step.gapMs = std::max(step.gapMs, 150);
-        at += step.gapMs;
-        if ((step.event == Event::Add || step.event == Event::Remove) && restoredFullAt >= 0 &&
-            at - restoredFullAt <= kRestoreRaceMs)
-            plan.known = "the desktop's word on full screen just after a full-screen window came back from minimised";
-        if (step.event == Event::Minimise && removedAt >= 0 && at - removedAt <= kRemoveThenMinimiseMs)
-            plan.known = "a minimise just after the desktop took full screen off";
         switch (step.event) {
         case Event::AltEnter: full = !full; break;
         case Event::Add: full = true; break;
-        case Event::Remove:
-            full = false;
-            removedAt = at;
-            break;
+        case Event::Remove: full = false; break;
         case Event::Minimise: minimised = true; break;
-        case Event::Restore:
-            // A restore of a shown window brings nothing back.
-            if (minimised && full)
-                restoredFullAt = at;
-            minimised = false;
-            break;
+        case Event::Restore: minimised = false; break;
         case Event::Move:
             // Whole inside the work area of every window manager tried (a
             // panel at the top or bottom of up to 30 pixels), 4 pixels and
@@ -263,6 +242,13 @@ Plan MakePlan(uint64_t seed, const Manager& manager)
     if (minimised)
         plan.steps.push_back({ Gap(draw), Event::Restore, 0, 0 });
     plan.endsFull = full;
+    // A draw of its own, so that the events stay those of the seed.
+    if (busy) {
+        Draw holds(seed ^ 0x6a09e667f3bcc908ull);
+        for (Step& step : plan.steps)
+            if (holds.Pick(3) == 0)
+                step.holdMs = 50 + holds.Pick(1151);
+    }
     return plan;
 }
 
@@ -276,6 +262,8 @@ std::string Describe(const Plan& plan)
         out << gap << Name(step.event);
         if (step.event == Event::Move)
             out << " " << step.x << "," << step.y;
+        if (step.holdMs)
+            out << " (the game held " << step.holdMs << " ms)";
         out << "; ";
     }
     out << "then " << (plan.menuQuit ? "the menu's Quit" : "the window's close") << "; ends "
@@ -513,19 +501,6 @@ public:
         return red > 110 && red > 2 * green && red > 2 * blue;
     }
 
-    // Whether the game has the window as a window: SDL gives a window of
-    // the game's a fixed size there, and lifts it in full screen. The
-    // desktop may have taken full screen off a window the game has yet to
-    // follow.
-    bool InGameWindowed(Window id)
-    {
-        XSizeHints hints {};
-        long supplied = 0;
-        return XGetWMNormalHints(x_, id, &hints, &supplied) && (hints.flags & PMinSize) &&
-               (hints.flags & PMaxSize) && hints.min_width == hints.max_width &&
-               hints.min_height == hints.max_height;
-    }
-
 private:
     // Whether the window manager takes the request `name` (_NET_SUPPORTED).
     bool Supports(const char* name) { return Holds(Items(x_, root_, "_NET_SUPPORTED"), A(x_, name)); }
@@ -633,6 +608,67 @@ void Sleep(int ms)
         usleep(useconds_t(ms) * 1000);
 }
 
+// Holds the game still for a while and lets it go on, on a thread of its
+// own, so that the events and the waits for the window go on meanwhile. A
+// hold while one lasts lasts as long as the later ends. Gone, it lets the
+// game go on.
+class Holder {
+public:
+    explicit Holder(pid_t pid) : pid_(pid), thread_([this](std::stop_token stop) { Run(stop); }) {}
+    ~Holder()
+    {
+        thread_.request_stop();
+        wake_.notify_all();
+        thread_.join();
+        if (held_)
+            kill(pid_, SIGCONT);
+    }
+
+    void Hold(int ms)
+    {
+        std::lock_guard lock(mutex_);
+        if (!held_)
+            kill(pid_, SIGSTOP);
+        held_ = true;
+        until_ = std::max(until_, std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
+        wake_.notify_all();
+    }
+
+    // Lets the game go on now.
+    void Release()
+    {
+        std::lock_guard lock(mutex_);
+        if (std::exchange(held_, false))
+            kill(pid_, SIGCONT);
+    }
+
+private:
+    void Run(std::stop_token stop)
+    {
+        std::unique_lock lock(mutex_);
+        while (!stop.stop_requested()) {
+            if (!held_) {
+                wake_.wait(lock, stop, [&] { return held_; });
+                continue;
+            }
+            // Woken only by the time or the end: a later hold moves the
+            // time on, and is waited for in turn.
+            wake_.wait_until(lock, stop, until_, [] { return false; });
+            if (held_ && std::chrono::steady_clock::now() >= until_) {
+                kill(pid_, SIGCONT);
+                held_ = false;
+            }
+        }
+    }
+
+    const pid_t pid_;
+    std::mutex mutex_;
+    std::condition_variable_any wake_;
+    bool held_ = false;
+    std::chrono::steady_clock::time_point until_ {};
+    std::jthread thread_;
+};
+
 // Starts `program` in its folder, on a fresh home folder (the settings,
 // profiles and runtime folder under `home`), its output in `log`.
 pid_t Start(const std::string& program, const fs::path& home, const fs::path& log)
@@ -664,9 +700,7 @@ pid_t Start(const std::string& program, const fs::path& home, const fs::path& lo
 }
 
 // What a sequence met of the orders the game is known to lose (the README
-// names them), as it played: the desktop took full screen off a window
-// the game had yet to follow (see Desk::InGameWindowed), and the player
-// minimised it then; the player's last move, to `movedTo` (the frame's
+// names them), as it played: the player's last move, to `movedTo` (the frame's
 // corner), came within a second after the game's window was first seen as
 // a window in a run that started full screen (`nearWord`: the game, with no place
 // saved, opens its window at a place of its own and then centres it, and
@@ -676,7 +710,6 @@ pid_t Start(const std::string& program, const fs::path& home, const fs::path& lo
 // screen's corner: the game tells a move from the putting back only where
 // the window was put back where it stood).
 struct Lost {
-    bool minimiseBeforeFollowing = false;
     std::pair<int, int> movedTo;
     double movedAt = -1e9;
     bool nearWord = false;
@@ -692,13 +725,12 @@ struct Lost {
 };
 
 // Plays `plan` on the game `pid` (`pidFd` its process descriptor) and
-// returns what was wrong; `otherWay`: the game ended, and quit, in the
-// other mode than the sequence leaves, with its window and its saved mode
-// agreed; `placeOnly`: the window's place was all that was wrong.
+// returns what was wrong; `placeOnly`: the window's place was all that was
+// wrong.
 std::vector<std::string> Play(const Plan& plan, const Manager& manager, pid_t pid, int pidFd, const fs::path& home,
-                              bool& otherWay, bool& placeOnly, Lost& lost)
+                              bool& placeOnly, Lost& lost)
 {
-    otherWay = placeOnly = false;
+    placeOnly = false;
     std::vector<std::string> wrong;
     Display* x = XOpenDisplay(nullptr);
     if (!x)
@@ -738,8 +770,13 @@ std::vector<std::string> Play(const Plan& plan, const Manager& manager, pid_t pi
         std::printf("  %7.3f s %-9s on 0x%lx: %s\n", (NowMs() - begin) / 1000, Name(event), on.id, on.Text().c_str());
     };
     double removedAt = -1e9;
+    Holder holder(pid);
     for (const Step& step : plan.steps) {
         Sleep(step.gapMs);
+        if (step.holdMs) {
+            holder.Hold(step.holdMs);
+            std::printf("  %7.3f s the game held %d ms\n", (NowMs() - begin) / 1000, step.holdMs);
+        }
         switch (step.event) {
         case Event::AltEnter:
             trace(step.event, desk.AltEnter());
@@ -751,13 +788,7 @@ std::vector<std::string> Play(const Plan& plan, const Manager& manager, pid_t pi
             trace(step.event, desk.FullScreenState(false));
             removedAt = NowMs();
             break;
-        case Event::Minimise: {
-            const Seen on = desk.Minimise();
-            trace(step.event, on);
-            if (manager.fullScreenState && on.viewable && !on.full && !desk.InGameWindowed(on.id))
-                lost.minimiseBeforeFollowing = true;
-            break;
-        }
+        case Event::Minimise: trace(step.event, desk.Minimise()); break;
         case Event::Restore: trace(step.event, desk.Restore()); break;
         case Event::Move: {
             // Where the window manager put the frame is the player's place;
@@ -783,6 +814,7 @@ std::vector<std::string> Play(const Plan& plan, const Manager& manager, pid_t pi
         }
         }
     }
+    holder.Release();
     Sleep(2000);
 
     const Seen seen = desk.Look();
@@ -852,8 +884,6 @@ std::vector<std::string> Play(const Plan& plan, const Manager& manager, pid_t pi
         const fs::path settings = home / ".config" / "kivo" / "registry.ini";
         const std::optional<long> mode = Saved(settings, "ScreenMode");
         placeOnly = placeOnly && wrong.size() == beforeQuit;
-        otherWay = wrong.size() == beforeQuit && (plan.endsFull ? framed : covers) && mode &&
-                   *mode == (plan.endsFull ? 0 : 1);
         if (!mode || *mode != (plan.endsFull ? 1 : 0))
             wrong.push_back("saved ScreenMode " + (mode ? std::to_string(*mode) : std::string("none")) + ", expected " +
                             (plan.endsFull ? "1" : "0"));
@@ -871,7 +901,7 @@ std::vector<std::string> Play(const Plan& plan, const Manager& manager, pid_t pi
 
 [[noreturn]] void Usage()
 {
-    std::fprintf(stderr, "usage: order_check --wm openbox|fluxbox|i3|icewm|metacity|xfwm4|twm --seed N GAME\n");
+    std::fprintf(stderr, "usage: order_check --wm openbox|fluxbox|i3|icewm|metacity|xfwm4|twm --seed N [--busy] GAME\n");
     std::exit(2);
 }
 
@@ -881,12 +911,15 @@ int main(int argc, char** argv)
 {
     std::string wm;
     std::optional<uint64_t> seed;
+    bool busy = false;
     int i = 1;
-    for (; i + 1 < argc && argv[i][0] == '-'; i += 2) {
-        if (std::strcmp(argv[i], "--wm") == 0)
-            wm = argv[i + 1];
+    for (; i + 1 < argc && argv[i][0] == '-'; ++i) {
+        if (std::strcmp(argv[i], "--busy") == 0)
+            busy = true;
+        else if (std::strcmp(argv[i], "--wm") == 0)
+            wm = argv[++i];
         else if (std::strcmp(argv[i], "--seed") == 0)
-            seed = std::strtoull(argv[i + 1], nullptr, 10);
+            seed = std::strtoull(argv[++i], nullptr, 10);
         else
             Usage();
     }
@@ -898,7 +931,7 @@ int main(int argc, char** argv)
         return 3;
     }
     const Manager manager = ManagerNamed(wm);
-    const Plan plan = MakePlan(*seed, manager);
+    const Plan plan = MakePlan(*seed, manager, busy);
     const std::string header = "order_check: " + wm + " seed " + std::to_string(*seed) + ": " + Describe(plan);
     std::printf("%s\n", header.c_str());
     std::fflush(stdout);
@@ -930,10 +963,10 @@ int main(int argc, char** argv)
         std::printf("order_check: cannot start %s\n", program.c_str());
         return 2;
     }
-    bool otherWay = false, placeOnly = false;
+    bool placeOnly = false;
     Lost lost;
     const std::vector<std::string> wrong =
-        Play(plan, manager, pid, pidFd, scratch / "home", otherWay, placeOnly, lost);
+        Play(plan, manager, pid, pidFd, scratch / "home", placeOnly, lost);
     // A game that did not end is asked to, then killed.
     pollfd ended { pidFd, POLLIN, 0 };
     if (poll(&ended, 1, 0) == 0) {
@@ -951,18 +984,15 @@ int main(int argc, char** argv)
     // An order the game is known to lose, lost as it is known to be: told,
     // and not counted as a failure.
     std::string known;
-    if (otherWay && !plan.known.empty())
-        known = plan.known + " ends in the other mode";
-    else if (otherWay && lost.minimiseBeforeFollowing)
-        known = "a minimise before the game followed the desktop's word ends in the other mode";
-    else if (placeOnly && lost.MoveUndone())
+    if (placeOnly && lost.MoveUndone())
         known = "a move as the game first places its window in a run that started full screen, or after the "
                 "window manager took full screen off and put the window elsewhere, is lost";
     for (const std::string& line : wrong)
         std::printf("  %s: %s\n", known.empty() ? "WRONG" : "known", line.c_str());
     if (!known.empty())
         std::printf("  KNOWN: %s (see the README)\n", known.c_str());
-    std::printf("  replay: SDL_AUDIODRIVER=dummy %s --wm %s --seed %" PRIu64 " %s\n  (the game's output: %s)\n",
-                fs::absolute(argv[0]).c_str(), wm.c_str(), *seed, program.c_str(), log.c_str());
+    std::printf("  replay: SDL_AUDIODRIVER=dummy %s --wm %s --seed %" PRIu64 "%s %s\n  (the game's output: %s)\n",
+                fs::absolute(argv[0]).c_str(), wm.c_str(), *seed, busy ? " --busy" : "", program.c_str(),
+                log.c_str());
     return known.empty() ? 1 : 4;
 }
