@@ -730,8 +730,10 @@ private:
 
     // A move of the X window that SDL did not tell, found by asking the X
     // server a few times a second: a window manager may tell SDL the same
-    // point for every place (weston 10), so SDL hears of no move. The
-    // window's size is looked at as often (see KeepSize).
+    // point for every place (weston 10), so SDL hears of no move, and SDL
+    // tells none to the place it asked for, where a window being placed may
+    // land short of the place (see WindowPlace::Seen). The window's size is
+    // looked at as often (see KeepSize).
     bool MovedUnsaid(WindowEvent& e)
     {
         if (!x11_ || !Live() || !shown_ || FullScreen())
@@ -741,7 +743,7 @@ private:
             return false;
         lastAsked_ = now;
         KeepSize();
-        if (!origin_ && !place_.Untold())
+        if (!origin_ && !place_.Untold() && !place_.Placing())
             return false;
         const std::optional<SDL_Point> was = origin_;
         const SDL_Point at = Moved();
