@@ -140,15 +140,19 @@ void DesktopWord::Ask(uint32_t now)
 // word after it before the first look, and that is a word. Only from the
 // window manager that kept the program's window as it was asked, and only
 // of a shown window: a minimised one says nothing (SDL takes the state off
-// a full-screen one, and asks for it again as it comes back).
+// a full-screen one, and asks for it again as it comes back; the window
+// asks for a mode set while it was minimised, see SetUnmapped).
 std::optional<bool> DesktopWord::Look(const DesktopSeen& seen, uint32_t now)
 {
     if (!seen.shown) {
         hidden_ = true;
         return {};
     }
-    if (std::exchange(hidden_, false) && mode_)
-        Ask(now);
+    if (std::exchange(hidden_, false)) {
+        askDue_ = std::exchange(setUnmapped_, false);
+        if (mode_ || askDue_)
+            Ask(now);
+    }
     if (seen.manager.kind != FullScreenManager::WithState) {
         kept_ = 0;
         return {};

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <utility>
 
 namespace platform {
 
@@ -108,6 +109,14 @@ public:
     // the state again.
     void Minimised(bool requested, uint32_t now);
     void Restored(bool full, uint32_t now);
+    // The program's mode was set on the window while it was not mapped
+    // (minimised): SDL set the state without a request, which a window
+    // manager takes from a window it maps anew, but not from one it
+    // restores. Once the window is seen shown again it asks the window
+    // manager for the program's mode (see AskDue).
+    void SetUnmapped() { hidden_ = setUnmapped_ = true; }
+    // The window is to ask the window manager for the program's mode now.
+    bool AskDue() { return std::exchange(askDue_, false); }
     // The X server told of a change of the window's state, or of the
     // place of a full-screen window, or of the monitors.
     void StateChanged(uint32_t now);
@@ -180,8 +189,11 @@ private:
     // The last Open left the window as it was.
     bool leftAsIs_ = false;
     // The window was minimised, or seen not shown, since it was last seen
-    // shown.
+    // shown; the program's mode was set on it meanwhile (see SetUnmapped),
+    // and it is to ask for it.
     bool hidden_ = false;
+    bool setUnmapped_ = false;
+    bool askDue_ = false;
     // The window manager (its check window) seen to keep the program's
     // window as it was asked for, this one or an earlier one (0: none yet):
     // its word is heard on a new window before that is seen as asked. One

@@ -939,6 +939,8 @@ private:
 #if defined(SDL_VIDEO_DRIVER_X11)
         if (x11_ && XWindowMapped(window_))
             word_.Sent(full, SDL_GetTicks());
+        else if (x11_ && shown_)
+            word_.SetUnmapped();
 #endif
         if (SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
             std::fprintf(stderr, "sdl: no %s: %s\n", full ? "full screen" : "window", SDL_GetError());
@@ -953,6 +955,7 @@ private:
     // (i3) is asked for the client area's place.
     void Place(int x, int y)
     {
+        placed_ = SDL_Point { x, y };
 #if defined(SDL_VIDEO_DRIVER_X11)
         // What was learnt of another window manager holds no longer.
         if (x11_)
@@ -1346,9 +1349,21 @@ private:
         if (!x11_ || !shown_ || !Live())
             return;
         const Uint32 now = SDL_GetTicks();
-        if (word_.WordDue(now) && !unmanaged_)
+        if (word_.WordDue(now) && !unmanaged_) {
             if (const std::optional<bool> word = word_.Look(SeenOnDesktop(), now))
                 Tell(*word);
+            // The mode set while the window was minimised, asked for as
+            // the program asks when it switches the same window: a window
+            // is placed again, its place asked for while the window
+            // manager had it in full screen.
+            if (word_.AskDue()) {
+                const bool full = FullScreen();
+                XAskFullScreen(window_, full);
+                word_.Sent(full, now);
+                if (!full && placed_)
+                    Place(placed_->x, placed_->y);
+            }
+        }
         if (Live() && word_.CoverDue(now))
             KeepCovering();
 #endif
@@ -1960,8 +1975,10 @@ private:
     // The client area's place, as ServerOrigin last read it; read again
     // after a move.
     std::optional<SDL_Point> origin_;
-    // The window's place and frame.
+    // The window's place and frame; the client area's place last asked
+    // for.
     WindowPlace place_;
+    std::optional<SDL_Point> placed_;
     // When MovedUnsaid last asked the X server.
     Uint32 lastAsked_ = 0;
     // The window was shown since it was made.

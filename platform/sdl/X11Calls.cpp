@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <initializer_list>
 #include <vector>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -520,7 +521,13 @@ WindowManagerSeen XFullScreenManager(SDL_Window* window)
              static_cast<unsigned long>(named[0]) };
 }
 
-void XAskFullScreenAgain(SDL_Window* window, const std::optional<DesktopRect>& between)
+namespace {
+
+// Asks the window manager for the full-screen state of the window: each of
+// `actions` in turn (0 takes the state away, 1 adds it), the window given
+// `between`'s place and size after one that takes it away.
+void AskFullScreenState(SDL_Window* window, std::initializer_list<long> actions,
+                        const std::optional<DesktopRect>& between)
 {
     const std::optional<XWindowRef> x = XOf(window);
     if (!x)
@@ -532,9 +539,8 @@ void XAskFullScreenAgain(SDL_Window* window, const std::optional<DesktopRect>& b
     const auto put = xlib.Find<int(Display*, Window, int, int, unsigned, unsigned)>("XMoveResizeWindow");
     if (!atom || !send || !flush)
         return;
-    // _NET_WM_STATE's request: 0 takes a state away, 1 adds it; the source
-    // 1 is an application.
-    for (const long action : { 0L, 1L }) {
+    // _NET_WM_STATE's request; the source 1 is an application.
+    for (const long action : actions) {
         XEvent ask {};
         ask.xclient.type = ClientMessage;
         ask.xclient.window = x->window;
@@ -548,6 +554,18 @@ void XAskFullScreenAgain(SDL_Window* window, const std::optional<DesktopRect>& b
             put(x->display, x->window, between->x, between->y, unsigned(between->width), unsigned(between->height));
     }
     flush(x->display);
+}
+
+} // namespace
+
+void XAskFullScreenAgain(SDL_Window* window, const std::optional<DesktopRect>& between)
+{
+    AskFullScreenState(window, { 0L, 1L }, between);
+}
+
+void XAskFullScreen(SDL_Window* window, bool full)
+{
+    AskFullScreenState(window, { full ? 1L : 0L }, std::nullopt);
 }
 
 void XAnnounceFullScreen(SDL_Window* window)

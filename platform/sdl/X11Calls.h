@@ -130,6 +130,9 @@ XKeyNews XKeyNewsOf(const XEvent& event);
 // window, which it holds: out of it, then into it; in between, where
 // `between` is given, for that place and size of the window.
 void XAskFullScreenAgain(SDL_Window* window, const std::optional<DesktopRect>& between = {});
+// Asks the window manager to put the mapped window in the full-screen state
+// (`full`) or to take it out.
+void XAskFullScreen(SDL_Window* window, bool full);
 // Puts the full-screen state into the window's own list of states, which a
 // window manager reads as it takes a window over; for a window not mapped
 // yet, or with no window manager to keep the list.

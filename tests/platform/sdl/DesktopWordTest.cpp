@@ -31,6 +31,8 @@ using platform::Opening;
 //   minimised F | W   SDL minimised the window: F, full screen and still
 //                     mapped (SDL sent a request taking the state off)
 //   restored F | W    SDL restored it: F, full screen (SDL asked again)
+//   unmapped          the program's mode was set on the window while it
+//                     was not mapped
 //   sent F | sent W   the window sent the window manager a request
 //   asked F | W | T   a request (add, take away, toggle) was heard, in the
 //                     order the window manager takes them; `asked W
@@ -39,8 +41,9 @@ using platform::Opening;
 //                     window made anew there is taken down: the script
 //                     opens the new one)
 // and returns what came of it: "anew" for a window made anew, "kept" for
-// one left as it is, "W" and "F" for the words told, and the covering given
-// where it is not Stays.
+// one left as it is, "W" and "F" for the words told, "asks" for the window
+// asking for the program's mode, and the covering given where it is not
+// Stays.
 std::string Played(const std::string& script)
 {
     DesktopWord word;
@@ -97,6 +100,8 @@ std::string Played(const std::string& script)
             word.Minimised(what == "F", now);
         } else if (verb == "restored") {
             word.Restored(what == "F", now);
+        } else if (verb == "unmapped") {
+            word.SetUnmapped();
         } else if (verb == "sent") {
             word.Sent(what == "F", now);
         } else if (verb == "asked") {
@@ -104,8 +109,13 @@ std::string Played(const std::string& script)
             tell(word.Asked(what == "T" ? std::nullopt : std::optional(what == "F"), more == "pager", now));
         } else if (verb == "at") {
             now = uint32_t(std::stoul(what));
-            if (word.WordDue(now))
+            if (word.WordDue(now)) {
                 tell(word.Look(desk, now));
+                if (word.AskDue()) {
+                    done.push_back("asks");
+                    word.Sent(full, now);
+                }
+            }
             if (full && desk.shown && word.CoverDue(now)) {
                 CoverSeen seen;
                 seen.covers = desk.full && !framed;
@@ -213,6 +223,15 @@ const Sequence kSequences[] = {
       kFull + "asked W pager; desk W; minimised W; restored F; asked F; desk F; at 1500; asked F pager; open W; "
               "open F; at 2000; at 3500",
       "W, F, kept" },
+    // A pager's word followed while the window is minimised (a busy
+    // program): SDL sets the state on the unmapped window without a
+    // request, and the window manager restores the window as it had it,
+    // seen more than a second later. That is no word: the window asks for
+    // the program's mode, each way.
+    { "AnAddFollowedWhileMinimised",
+      kWindowed + "asked F pager; open F; unmapped; desk W; at 2100; asked F; desk F; at 2200; at 3500", "F, asks" },
+    { "ARemoveFollowedWhileMinimised",
+      kFull + "asked W pager; open W; unmapped; desk F; at 2100; asked W; desk W; at 2200; at 3500", "W, asks" },
     // A window manager that replaced the one that kept the window, and
     // adopted it framed: no word; the window is asked again, then made anew
     // once for that window manager.
