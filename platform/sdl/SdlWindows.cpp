@@ -234,6 +234,7 @@ public:
         // A window made full screen has no frame to learn from where it
         // was put.
         place_.Made(fullscreen ? std::nullopt : std::optional<WindowPlace::Point>({ x, y }), SDL_GetTicks());
+        ManagerNow();
         if (untold)
             place_.Moving();
         connection_ = ConnectionSocket(window_);
@@ -946,6 +947,18 @@ private:
             std::fprintf(stderr, "sdl: no %s: %s\n", full ? "full screen" : "window", SDL_GetError());
     }
 
+    // The window manager now running, for the window's place: what was
+    // learnt of another holds no longer.
+    void ManagerNow()
+    {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (x11_) {
+            const WindowManagerSeen manager = XFullScreenManager(window_);
+            place_.ManagerIs(manager.check, manager.kind == FullScreenManager::WithState);
+        }
+#endif
+    }
+
     // Puts the client area at x, y. SDL moves a window by its client area,
     // less the borders it knows of: the window manager takes the request
     // for the frame's corner. Those borders may not be the window's (none
@@ -956,11 +969,7 @@ private:
     void Place(int x, int y)
     {
         placed_ = SDL_Point { x, y };
-#if defined(SDL_VIDEO_DRIVER_X11)
-        // What was learnt of another window manager holds no longer.
-        if (x11_)
-            place_.ManagerIs(XFullScreenManager(window_).check);
-#endif
+        ManagerNow();
         Frame();
         int top = 0, left = 0, bottom = 0, right = 0;
         SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);

@@ -26,8 +26,9 @@ void WindowPlace::LearnCorner(int left, int top)
     known_ = true;
 }
 
-void WindowPlace::ManagerIs(unsigned long check)
+void WindowPlace::ManagerIs(unsigned long check, bool fullScreenState)
 {
+    fullScreenState_ = fullScreenState;
     if (manager_ && *manager_ != check) {
         movesClient_ = false;
         toldFrames_ = false;

@@ -76,8 +76,10 @@ public:
     bool IsUnsettled(const FrameExtents& told) const { return told == unsettled_; }
 
     // The window manager now running, by its check window (0 for none):
-    // what was learnt of another holds no longer.
-    void ManagerIs(unsigned long check);
+    // what was learnt of another holds no longer; `fullScreenState`: it
+    // has the desktop's full-screen state (one without it never takes the
+    // frame's border off on the way into full screen: see Shed).
+    void ManagerIs(unsigned long check, bool fullScreenState = true);
 
     // A window is made, its frame's corner at `at` where it is framed.
     void Made(std::optional<Point> at, uint32_t now);
@@ -231,6 +233,8 @@ public:
 private:
     FrameExtents frame_;
     bool known_ = false;
+    // The window manager has the desktop's full-screen state.
+    bool fullScreenState_ = true;
     std::optional<FrameExtents> unsettled_;
     std::optional<unsigned long> manager_;
     // The window manager takes a request for the client area's place;
@@ -286,7 +290,8 @@ private:
     // before the desktop's full-screen state).
     bool Shed(Point at) const
     {
-        return own_ && frame_.left > 0 && at == Point { own_->x - frame_.left, own_->y - frame_.left };
+        return fullScreenState_ && own_ && frame_.left > 0 &&
+               at == Point { own_->x - frame_.left, own_->y - frame_.left };
     }
     void StandsAnew()
     {

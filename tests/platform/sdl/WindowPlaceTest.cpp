@@ -467,6 +467,19 @@ TEST(WindowPlace, AMoveJustBeforeTheDesktopsFullScreenIsWhereTheWindowStands)
         EXPECT_EQ(place.UntoldStand(), (Point { 60, 40 })) << c.manager << ": moved once opened again";
     }
 
+    // twm has no full-screen state: a move up and left by the frame's
+    // border is the player's.
+    {
+        WindowPlace twm;
+        twm.ManagerIs(1, false);
+        twm.Made(Point { 111, 56 }, 0);
+        twm.Learn({ 2, 29, 2, 2 });
+        twm.Sized(Point { 800, 600 });
+        ASSERT_TRUE(twm.Tell(stood, true, kShown, 10));
+        twm.Heard(stood, false, false);
+        EXPECT_TRUE(twm.Tell({ stood.x - 2, stood.y - 2 }, true, kShown, 20));
+    }
+
     // weston tells the same point for every place: it is never the window's.
     WindowPlace place;
     place.Made(Point { 111, 56 }, 0);
