@@ -10,6 +10,7 @@
 // this tells the word to the program, says when to look again, and what a
 // full-screen window that does not cover its monitor needs; it calls
 // nothing itself. The last word holds, whichever side spoke first.
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -87,9 +88,8 @@ public:
     static constexpr uint32_t kCarryOut = 1000;
     static constexpr uint32_t kLookEvery = 1000;
     static constexpr uint32_t kSettle = 200;
-    // How long the window's own request may take to be heard (a busy
-    // program takes its events late).
-    static constexpr uint32_t kHeardWithin = 3000;
+    // The most of the window's own requests kept to be heard.
+    static constexpr size_t kMostSent = 32;
 
     // The program opens the window in the mode `full`: its own switch (the
     // player's word), or its answer to the oldest word told. `window`: an X
@@ -103,11 +103,13 @@ public:
     // The window is shown; `mapped`: it was not (SDL maps it, and asks the
     // window manager for the full-screen state of a full-screen one).
     void Shown(bool mapped, uint32_t now);
-    // The window was minimised; where it was full screen, SDL took the
-    // state off, by a request where the window was still mapped
-    // (`requested`). It came back; where it is full screen, SDL asked for
-    // the state again.
-    void Minimised(bool requested, uint32_t now);
+    // The window was minimised; where it was full screen (`full`), SDL
+    // takes the state off. It came back; where it is full screen, SDL asks
+    // for the state again. Each by a request where the window is mapped as
+    // SDL looks, else on the window's own list: the window manager may map
+    // or unmap the window between a look here and SDL's, so each is taken
+    // for a request, and one not sent is passed over (see Asked).
+    void Minimised(bool full, uint32_t now);
     void Restored(bool full, uint32_t now);
     // The program's mode was set on the window while it was not mapped
     // (minimised): SDL set the state without a request, which a window

@@ -713,11 +713,13 @@ private:
             KeepFrame(KeptFramesPath(), manager_, *learnt);
 #if defined(SDL_VIDEO_DRIVER_X11)
         // A window that was not made framed (one the desktop took out of
-        // full screen) under a window manager that tells no frame (i3): its
-        // frame is the one the window tree shows around it. Placed before
-        // as a window without one, it is put where its frame stands where
-        // the program put the window.
-        if (x11_ && !place_.Making() && !FullScreen() && Frame() == FrameExtents {})
+        // full screen), or a new one seen with its client area where it was
+        // made (it went full screen before it was framed, and was placed
+        // again by its client area), under a window manager that tells no
+        // frame (i3): its frame is the one the window tree shows around it.
+        // Placed before as a window without one, it is put where its frame
+        // stands where the program put the window.
+        if (x11_ && (!place_.Making() || place_.MadeAt(at)) && !FullScreen() && Frame() == FrameExtents {})
             if (const std::optional<FrameExtents> around = XFrameAround(window_)) {
                 KeepFrame(KeptFramesPath(), manager_, *around);
                 if (const std::optional<WindowPlace::Point> again = place_.LearnLate(*around, at)) {
@@ -1502,7 +1504,7 @@ private:
         if (!window || ev->window.windowID != SDL_GetWindowID(window))
             return 0;
         if (ev->window.event == SDL_WINDOWEVENT_MINIMIZED)
-            windows.word_.Minimised(windows.FullScreen() && XWindowMapped(window), SDL_GetTicks());
+            windows.word_.Minimised(windows.FullScreen(), SDL_GetTicks());
         else if (ev->window.event == SDL_WINDOWEVENT_RESTORED)
             windows.word_.Restored(windows.FullScreen(), SDL_GetTicks());
 #else

@@ -132,8 +132,13 @@ std::optional<WindowPlace::Point> WindowPlace::Seen(Point origin, uint32_t now)
     const bool shortByFrame = placing_->requested &&
                               origin == Point { asked.x - frame_.left, asked.y - frame_.top } &&
                               (frame_.left || frame_.top) && !movesClient_;
+    const FrameExtents& by = placing_->by;
+    const bool framedSince = placing_->requested && !movesClient_ &&
+                             (by.left != frame_.left || by.top != frame_.top) &&
+                             origin == Point { asked.x - by.left + frame_.left, asked.y - by.top + frame_.top };
     const bool bare = placing_->bare && toldFrames_;
-    if (shortByFrame || origin == asked || origin == placing_->alsoAt || now - placing_->when > kPlacing)
+    if (shortByFrame || framedSince || origin == asked || origin == placing_->alsoAt ||
+        now - placing_->when > kPlacing)
         placing_.reset();
     if (!shortByFrame)
         return {};
@@ -157,7 +162,7 @@ bool WindowPlace::Tell(Point at, bool moved, Where where, uint32_t now)
     // way there). Seen where the window manager said it put it since, it
     // stands there (the player moved it once it was back).
     if (std::exchange(away_, false) && stood_ && !placing_ && at != *stood_ && at != hiddenAt_ && at != heardBack_)
-        placing_ = Asking { *stood_, now, false, hiddenAt_ };
+        placing_ = Asking { *stood_, now, false, hiddenAt_, false, frame_ };
     hiddenAt_.reset();
     heardBack_.reset();
     const bool tell = untold_ && !placing_ && !(madeAt_ && frame_ == FrameExtents {});

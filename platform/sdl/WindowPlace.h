@@ -91,8 +91,10 @@ public:
     // the window first. The frame learnt, to keep for the next run.
     std::optional<FrameExtents> LearnFromMaking(std::optional<Point> origin, uint32_t now,
                                                 const std::optional<FrameExtents>& around = {});
-    // Whether the frame may still be learnt so.
+    // Whether the frame may still be learnt so, and whether the client
+    // area stands where the window was made (it teaches no frame).
     bool Making() const { return madeAt_.has_value(); }
+    bool MadeAt(Point at) const { return madeAt_ == at; }
 
     // The point to ask the window system for to put the client area at
     // `client`, where it moves a window by the client area less `borders`
@@ -106,10 +108,14 @@ public:
     // that tells frames and had the window bare (it still held it full
     // screen) puts the client area where the frame's corner was asked for:
     // a window that lands short by the frame so is asked again, and
-    // teaches nothing of the window manager.
+    // teaches nothing of the window manager. One asked for by a frame that
+    // was not the window's (it was learnt only once the window manager
+    // framed the window, which it held full screen until then) stands
+    // where the program put it where the frame's corner is where it was
+    // asked for.
     void Asked(Point client, uint32_t now, bool bare = false)
     {
-        placing_ = Asking { client, now, true, std::nullopt, bare };
+        placing_ = Asking { client, now, true, std::nullopt, bare, movesClient_ ? FrameExtents {} : frame_ };
         stood_ = client;
     }
     // The window's client area is seen at `origin`: the place to ask for
@@ -254,6 +260,8 @@ private:
         bool requested;
         std::optional<Point> alsoAt;
         bool bare = false;
+        // The frame by which the place was asked for.
+        FrameExtents by;
     };
     std::optional<Asking> placing_;
     bool untold_ = false;

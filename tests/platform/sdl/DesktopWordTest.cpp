@@ -28,8 +28,9 @@ using platform::Opening;
 //                     `desk F quiet`: the X server has not told of it yet
 //   notice            the X server told of a change of the window's
 //                     state (mapped again, say)
-//   minimised F | W   SDL minimised the window: F, full screen and still
-//                     mapped (SDL sent a request taking the state off)
+//   minimised F | W   SDL minimised the window: F, full screen (SDL takes
+//                     the state off, by a request where the window is
+//                     still mapped)
 //   restored F | W    SDL restored it: F, full screen (SDL asked again)
 //   unmapped          the program's mode was set on the window while it
 //                     was not mapped
@@ -220,7 +221,7 @@ const Sequence kSequences[] = {
     // restored (SDL asks for the state again), then the pager's add: told,
     // though the window has the state again by the window's own request.
     { "APagersAddAfterTheWindowAskedForItAgain",
-      kFull + "asked W pager; desk W; minimised W; restored F; asked F; desk F; at 1500; asked F pager; open W; "
+      kFull + "asked W pager; desk W; minimised F; restored F; asked F; desk F; at 1500; asked F pager; open W; "
               "open F; at 2000; at 3500",
       "W, F, kept" },
     // A pager's word followed while the window is minimised (a busy
@@ -265,9 +266,11 @@ const Sequence kSequences[] = {
       "F, W" },
     // The window's own requests are no word, those taking the state off as
     // the window manager is asked again (or as SDL minimises the window)
-    // among them; one not heard within a second, or passed over by a later
-    // one, was not sent, and a request like it is another's.
+    // among them; one passed over by a later one was not sent, and a
+    // request like it is another's. One heard seconds late is the window's
+    // own (a busy program takes its events late).
     { "TheWindowsOwnRequests", kFull + "sent W; sent F; asked W; asked F; at 1500; sent F; at 4600; asked W", "W" },
+    { "TheWindowsOwnRequestsHeardLate", kFull + "minimised F; restored F; at 4000; asked W; asked F; at 4100", "" },
     { "AnOwnRequestPassedOver", kFull + "sent W; sent F; asked F; asked W", "W" },
     // A pager's request is never the window's own, though the window's
     // request like it was not heard yet (SDL minimised it unmapped, without
@@ -281,7 +284,12 @@ const Sequence kSequences[] = {
     // state as it is when it takes an older event, so the minimise may have
     // come after the remove): the word, though SDL asks for the state again
     // as the window comes back.
-    { "APagersRemoveHeardAfterTheMinimise", kFull + "minimised W; asked W pager; restored F; at 1500", "W" },
+    { "APagersRemoveHeardAfterTheMinimise", kFull + "minimised F; asked W pager; restored F; at 1500", "W" },
+    // SDL took the state off the minimised window without a request (it
+    // was unmapped as SDL looked): the request taken for sent is passed
+    // over by the next one heard, and a request like it after that is
+    // another's (a tool that says it is no pager).
+    { "AMinimiseWithoutARequest", kFull + "minimised F; restored F; asked F; at 1500; asked W; at 1600", "W" },
     // A request the window manager refuses: after its second, the look
     // tells the state the desktop kept.
     { "ARefusedRequest", kWindowed + "asked F; open F; sent F; asked F; at 1100; at 2200; at 3300", "F, W" },

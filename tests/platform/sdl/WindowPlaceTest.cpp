@@ -112,6 +112,26 @@ TEST(WindowPlace, APlacingEndsAtThePlaceOrASecondLater)
     EXPECT_EQ(unframed.Request({ 40, 30 }, {}), (Point { 40, 30 }));
 }
 
+// A window placed before its frame was told (fluxbox tells it only once it
+// framed the window it held full screen, and the window tree showed none
+// around it) lands with its frame's corner where it was asked for: where
+// the program put it, so it is placed, and the place is told at once.
+TEST(WindowPlace, AWindowAskedForBeforeItsFrameWasToldIsWhereItsFramesCornerWasAsked)
+{
+    WindowPlace place;
+    place.ManagerIs(1);
+    place.Learn({});
+    place.Sized(Point { 800, 600 });
+    place.Reopened(Point { 112, 56 });
+    place.Moving();
+    place.Asked({ 112, 56 }, 1000, true);
+    place.FrameTold();
+    place.Learn({ 1, 20, 1, 1 });
+    EXPECT_FALSE(place.Seen({ 113, 76 }, 1100));
+    EXPECT_FALSE(place.Placing());
+    EXPECT_TRUE(place.Tell({ 113, 76 }, true, kShown, 1100));
+}
+
 // A window placed before its frame was known (made full screen, under a
 // window manager that tells no frame) is put where its frame stands where
 // the program put it, once the frame is learnt; one the player moved since
