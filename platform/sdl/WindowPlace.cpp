@@ -44,6 +44,7 @@ void WindowPlace::Made(std::optional<Point> at, uint32_t now)
     madeWhen_ = now;
     placing_.reset();
     hiddenAt_.reset();
+    shownAt_.reset();
     heardBack_.reset();
     unsettled_.reset();
     untold_ = false;
@@ -160,9 +161,14 @@ bool WindowPlace::Tell(Point at, bool moved, Where where, uint32_t now)
     // the program had not heard of it yet), its own way (openbox moves the
     // frame from the task bar, and a look as it hides it may see it on its
     // way there). Seen where the window manager said it put it since, it
-    // stands there (the player moved it once it was back).
-    if (std::exchange(away_, false) && stood_ && !placing_ && at != *stood_ && at != hiddenAt_ && at != heardBack_)
+    // stands there (the player moved it once it was back), and so it does
+    // seen where it last stood still before (a move not told yet: one
+    // sliding to the task bar is seen moving).
+    if (std::exchange(away_, false) && stood_ && !placing_ && at != *stood_ && at != hiddenAt_ && at != heardBack_ &&
+        at != shownAt_)
         placing_ = Asking { *stood_, now, false, hiddenAt_, false, frame_ };
+    if (!moved)
+        shownAt_ = at;
     hiddenAt_.reset();
     heardBack_.reset();
     const bool tell = untold_ && !placing_ && !(madeAt_ && frame_ == FrameExtents {});

@@ -28,7 +28,9 @@
 // hidden): the window manager moves it there its own way (openbox slides it
 // from the task bar), and says where it put it only once it is there. A
 // window seen back where the window manager said it put it is there: the
-// player moved it as it came back.
+// player moved it as it came back. So is one seen back where it was last
+// seen standing still (a move not told yet, as its frame was still to be
+// learnt).
 //
 // The window has the size the program gives it: one the window manager
 // resized is asked back to it, once for each size it gives.
@@ -201,6 +203,7 @@ public:
         untold_ = false;
         heard_.clear();
         stood_ = at;
+        shownAt_.reset();
         if (at)
             StandsAnew();
     }
@@ -266,11 +269,12 @@ private:
     std::optional<Asking> placing_;
     bool untold_ = false;
     // The window was minimised since the last look; where it was last seen
-    // hidden; where the window manager last said it put it since it was
-    // minimised; where it stands: the place last told, or the one the
-    // program put it at since.
+    // hidden, and standing still at a place of its own; where the window
+    // manager last said it put it since it was minimised; where it stands:
+    // the place last told, or the one the program put it at since.
     bool away_ = false;
     std::optional<Point> hiddenAt_;
+    std::optional<Point> shownAt_;
     std::optional<Point> heardBack_;
     std::optional<Point> stood_;
     std::optional<Point> sized_;

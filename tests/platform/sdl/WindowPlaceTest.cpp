@@ -296,6 +296,22 @@ TEST(WindowPlace, ARestoredWindowIsOnItsWayToWhereItStood)
     EXPECT_FALSE(place.Tell({ 40, 30 }, true, kShown, 10000));
 }
 
+// The player moved a new window whose frame was still to be learnt (no
+// move told yet), and it was minimised and restored before the next look
+// (a busy program): back where it last stood still, it is not on its way
+// to the place the program put it at, and the move is told at once.
+TEST(WindowPlace, AMoveNotToldYetIsToldWhereTheRestoredWindowStoodStill)
+{
+    WindowPlace place;
+    place.Made(Point { 112, 64 }, 0);
+    EXPECT_FALSE(place.Tell({ 102, 68 }, true, kShown, 500));
+    EXPECT_FALSE(place.Tell({ 102, 68 }, false, kShown, 750));
+    place.Away();
+    place.LearnFromMaking(std::nullopt, WindowPlace::kLearnFromMaking + 1);
+    place.Learn({ 2, 29, 2, 2 });
+    EXPECT_TRUE(place.Tell({ 102, 68 }, false, kShown, 3000));
+}
+
 // The window stands where the program put it, made there, moved there or
 // opened there again, though no place was told since: minimised before any
 // look and restored, it is on its way back there, and a move the player
