@@ -258,17 +258,17 @@ Covering DesktopWord::KeepCovering(const CoverSeen& seen, uint32_t now)
 // taken after it. A request heard is told at once where it asks for
 // another state than the desktop is to have, and the window manager has a
 // second to carry it out (one that refuses it is then heard by the look).
-// The window's own requests are heard in the order they were sent,
-// however late (a busy program takes its events seconds after they came):
-// one passed over was not sent (SDL sets the state of a window that is not
-// mapped without a request, as it may as it minimises a full-screen
-// window). A pager's request says it is one. The window's own request
-// heard is the state it asks for from then on (see Look). Another's request is a word on a minimised window too
-// (SDL reads the window's state as it is when it takes an older event, and
-// may tell of a minimise before a request that came before it), and on a
-// new window, before any look saw the window manager keep it as asked (a
-// pager's remove just after the first window showed): the window manager
-// takes the window's own request first. A toggle asks for the other state.
+// The window's own requests are heard in the order they were sent, however
+// late (a busy program takes its events seconds after they came): one passed
+// over was not sent (SDL sets the state of a window that is not mapped without
+// a request, as it may as it minimises a full-screen window). A pager's
+// request says it is one. The window's own request heard is the state it asks
+// for from then on (see Look). Another's request is a word on a minimised
+// window too (SDL reads the window's state as it is when it takes an older
+// event, and may tell of a minimise before a request that came before it), and
+// on a new window, before any look saw the window manager keep it as asked (a
+// pager's remove just after the first window showed): the window manager takes
+// the window's own request first. A toggle asks for the other state.
 void DesktopWord::Sent(bool full, uint32_t now)
 {
     if (sent_.size() == kMostSent)
