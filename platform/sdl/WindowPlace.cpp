@@ -154,7 +154,7 @@ bool WindowPlace::Tell(Point at, bool moved, Where where, uint32_t now)
     if (!where.shown && !where.fullScreen)
         hiddenAt_ = at;
     if (!where.shown || where.fullScreen || (where.size && sized_ && *where.size != *sized_) ||
-        Shed(at))
+        (moved && Shed(at)))
         return false;
     // Restored: the window manager puts the window back where it stood,
     // or where it was seen hidden (the player moved it just before, and

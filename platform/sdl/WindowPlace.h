@@ -136,7 +136,10 @@ public:
     };
     // A move to tell the program: of a window seen at `at`, `moved` there
     // (or not), as the desktop has it (`where`). One not told is told at
-    // the next look where it stands at its own place, moved or not.
+    // the next look where it stands at its own place, moved or not. A
+    // window moved up and left by the frame's border may be on its way into
+    // full screen (see Shed): standing still there at a later look, without
+    // the full-screen state, the player put it there.
     bool Tell(Point at, bool moved, Where where, uint32_t now);
     bool Untold() const { return untold_; }
     // Where the window manager says it put the window (the client area's

@@ -480,13 +480,18 @@ TEST(WindowPlace, AMoveJustBeforeTheDesktopsFullScreenIsWhereTheWindowStands)
         { "metacity, not moved", { { stood, false, true }, { { 0, 37 }, false, true }, covers }, std::nullopt },
         { "the move heard once the window covered the screen", { covers, { moved } }, std::nullopt },
     };
-    for (const auto& c : cases) {
+    // A window framed as fluxbox frames it, told and heard where it stood.
+    const auto standing = [&] {
         WindowPlace place;
         place.Made(Point { 111, 56 }, 0);
         place.Learn({ 1, 20, 1, 1 });
         place.Sized(Point { 800, 600 });
-        ASSERT_TRUE(place.Tell(stood, true, kShown, 10));
+        EXPECT_TRUE(place.Tell(stood, true, kShown, 10));
         place.Heard(stood, false, false);
+        return place;
+    };
+    for (const auto& c : cases) {
+        WindowPlace place = standing();
         for (const Heard& h : c.heard)
             place.Heard(h.at, h.covering, h.displaySized, h.displayCorner);
         EXPECT_EQ(place.UntoldStand(), c.stands) << c.manager;
@@ -496,11 +501,23 @@ TEST(WindowPlace, AMoveJustBeforeTheDesktopsFullScreenIsWhereTheWindowStands)
         // before the full-screen state, tells no move.
         const Point own = c.stands.value_or(stood);
         EXPECT_FALSE(place.Tell({ own.x - 1, own.y - 1 }, true, kShown, 20)) << c.manager;
+        EXPECT_FALSE(place.Tell({ own.x - 1, own.y - 1 }, false, kDesktopsFull, 270)) << c.manager;
         place.Reopened(own);
         EXPECT_FALSE(place.UntoldStand()) << c.manager << ": opened again as a window";
         // Moved then, before the program was told of any place.
         place.Heard({ 60, 40 }, false, false);
         EXPECT_EQ(place.UntoldStand(), (Point { 60, 40 })) << c.manager << ": moved once opened again";
+    }
+
+    // The player's move up and left by the frame's border: seen standing
+    // there at the next look, without the full-screen state, it is told.
+    {
+        WindowPlace place = standing();
+        const Point by1 { stood.x - 1, stood.y - 1 };
+        place.Heard(by1, false, false);
+        EXPECT_FALSE(place.Tell(by1, true, kShown, 20));
+        EXPECT_TRUE(place.Tell(by1, false, kShown, 270));
+        EXPECT_EQ(place.OpenAt(by1), by1);
     }
 
     // twm has no full-screen state: a move up and left by the frame's

@@ -844,6 +844,12 @@ std::vector<std::string> Play(const Plan& plan, const Manager& manager, pid_t pi
     }
     if (seen.shown > 1)
         wrong.push_back(std::to_string(seen.shown) + " of the game's windows shown");
+    // Whether a wrong state was still being mended (a repair that takes
+    // longer than the settling under load) or stays: told, still wrong.
+    if (!wrong.empty()) {
+        Sleep(3000);
+        std::printf("  3 s later: %s\n", desk.Look().Text().c_str());
+    }
 
     // The quit.
     const double start = NowMs();
