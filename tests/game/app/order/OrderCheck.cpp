@@ -33,7 +33,9 @@
 // events drawn are the same as without it.
 //
 // The last word holds: two seconds after the last event the window is what
-// the sequence says, and the game has it so.
+// the sequence says, and the game has it so. An Alt+Enter sent just after
+// the desktop's word, before the window manager carried the word out, may
+// reach the game before the word or after it: there either mode holds.
 //   - Full screen: the window covers the monitor, managed, in the
 //     full-screen state (under twm, covering is all).
 //   - A window: 800 x 600, framed, managed, without the state, whole on the
@@ -770,6 +772,17 @@ std::vector<std::string> Play(const Plan& plan, const Manager& manager, pid_t pi
         std::printf("  %7.3f s %-9s on 0x%lx: %s\n", (NowMs() - begin) / 1000, Name(event), on.id, on.Text().c_str());
     };
     double removedAt = -1e9;
+    // The desktop's word just sent (the window it went to, full screen or
+    // not). An Alt+Enter sent before the window manager carried it out may
+    // reach the game before the word or after it: either mode is then the
+    // last word, until the next word.
+    std::optional<std::pair<Window, bool>> word;
+    bool eitherMode = false;
+    const auto sayWord = [&](bool full, const Seen& on) {
+        trace(full ? Event::Add : Event::Remove, on);
+        word = { on.id, full };
+        eitherMode = false;
+    };
     Holder holder(pid);
     for (const Step& step : plan.steps) {
         Sleep(step.gapMs);
@@ -777,15 +790,22 @@ std::vector<std::string> Play(const Plan& plan, const Manager& manager, pid_t pi
             holder.Hold(step.holdMs);
             std::printf("  %7.3f s the game held %d ms\n", (NowMs() - begin) / 1000, step.holdMs);
         }
+        const std::optional<std::pair<Window, bool>> lastWord = std::exchange(word, std::nullopt);
         switch (step.event) {
-        case Event::AltEnter:
-            trace(step.event, desk.AltEnter());
+        case Event::AltEnter: {
+            const Seen on = desk.AltEnter();
+            trace(step.event, on);
+            if (lastWord && lastWord->first == on.id && on.full != lastWord->second) {
+                eitherMode = true;
+                std::printf("  (the window manager had not carried the word out: either mode may end it)\n");
+            }
             break;
+        }
         case Event::Add:
-            trace(step.event, desk.FullScreenState(true));
+            sayWord(true, desk.FullScreenState(true));
             break;
         case Event::Remove:
-            trace(step.event, desk.FullScreenState(false));
+            sayWord(false, desk.FullScreenState(false));
             removedAt = NowMs();
             break;
         case Event::Minimise: trace(step.event, desk.Minimise()); break;
@@ -825,7 +845,8 @@ std::vector<std::string> Play(const Plan& plan, const Manager& manager, pid_t pi
                         (!manager.fullScreenState || (seen.managed && seen.full && !seen.unmanaged));
     const bool framed = seen.viewable && seen.client.width == kClientWidth && seen.client.height == kClientHeight &&
                         seen.managed && seen.framed && !seen.full && !seen.unmanaged && seen.frame.Inside(screen);
-    if (plan.endsFull) {
+    const bool endsFull = eitherMode ? covers : plan.endsFull;
+    if (endsFull) {
         if (!covers)
             wrong.push_back(std::string("expected full screen (covering 0,0 1024x768") +
                             (manager.fullScreenState ? ", managed, full-screen state" : "") + "); seen " +
@@ -890,10 +911,10 @@ std::vector<std::string> Play(const Plan& plan, const Manager& manager, pid_t pi
         const fs::path settings = home / ".config" / "kivo" / "registry.ini";
         const std::optional<long> mode = Saved(settings, "ScreenMode");
         placeOnly = placeOnly && wrong.size() == beforeQuit;
-        if (!mode || *mode != (plan.endsFull ? 1 : 0))
+        if (!mode || *mode != (endsFull ? 1 : 0))
             wrong.push_back("saved ScreenMode " + (mode ? std::to_string(*mode) : std::string("none")) + ", expected " +
-                            (plan.endsFull ? "1" : "0"));
-        if (!plan.endsFull && seen.viewable) {
+                            (endsFull ? "1" : "0"));
+        if (!endsFull && seen.viewable) {
             const std::optional<long> savedX = Saved(settings, "PreferredX"), savedY = Saved(settings, "PreferredY");
             if (!savedX || !savedY || *savedX != seen.frame.x || *savedY != seen.frame.y)
                 wrong.push_back("saved place " + (savedX ? std::to_string(*savedX) : "none") + "," +
