@@ -50,14 +50,20 @@ Opening DesktopWord::Open(bool full, bool window, const std::optional<DesktopSee
     opening.keep = window && follows && !told_.empty();
     leftAsIs_ = opening.keep;
     fitted_ = 0;
+    nextWord_ = now;
+    const bool was = std::exchange(mode_, full);
+    // Left as it is: the state the desktop has, and a request of the
+    // window's own still to be carried out, stay what the looks count
+    // against (SDL's, as it brought the window back from minimised,
+    // carried out after the word, is no word).
+    if (opening.keep)
+        return opening;
     // The same window asks the window manager for its new mode; a new one
     // asks as it is shown (see Shown).
     asking_.reset();
-    if (window && !opening.anew && !opening.keep && full != mode_)
+    if (window && !opening.anew && full != was)
         asking_ = full, askedAt_ = now;
-    mode_ = full;
     expected_ = told_.empty() ? full : told_.back();
-    nextWord_ = now;
     return opening;
 }
 
@@ -112,6 +118,11 @@ bool DesktopWord::WordDue(uint32_t now)
         return false;
     nextWord_ = now + kLookEvery;
     return true;
+}
+
+void DesktopWord::PutOff(uint32_t now)
+{
+    Soon(nextWord_, now);
 }
 
 bool DesktopWord::CoverDue(uint32_t now)

@@ -128,8 +128,14 @@ public:
     // (each then set to look again a while later).
     bool WordDue(uint32_t now);
     bool CoverDue(uint32_t now);
+    // The look for the word waits for a request heard late (one the window
+    // manager took before the state a look would see): due again at once.
+    void PutOff(uint32_t now);
     // A look at the shown window (not one passing the window manager by):
-    // the desktop's word, where it spoke.
+    // the desktop's word, where it spoke. Every request the window manager
+    // took before the state seen was heard first: the state may be its
+    // answer to the last of them, and one heard after it would be taken
+    // for a word said after it.
     std::optional<bool> Look(const DesktopSeen& seen, uint32_t now);
     // A look at a shown full-screen window.
     Covering KeepCovering(const CoverSeen& seen, uint32_t now);

@@ -1361,6 +1361,10 @@ private:
             return;
         const Uint32 now = SDL_GetTicks();
         if (word_.WordDue(now) && !unmanaged_) {
+            if (AskedUnheard()) {
+                word_.PutOff(now);
+                return;
+            }
             if (const std::optional<bool> word = word_.Look(SeenOnDesktop(), now))
                 Tell(*word);
             // The mode set while the window was minimised, asked for as
@@ -1398,9 +1402,31 @@ private:
     // answering the word told (see DesktopWord::Open); else not asked.
     std::optional<DesktopSeen> SeenForAnswer() const
     {
-        if (!window_ || !x11_ || unmanaged_ || !word_.Told())
+        if (!window_ || !x11_ || unmanaged_ || !word_.Told() || AskedUnheard())
             return {};
         return SeenOnDesktop();
+    }
+
+    // A request for the window's full-screen state waits to be heard: in
+    // SDL's queue, or among the events its connection read and has yet to
+    // hand SDL (a busy program takes them late). A look at the state waits
+    // for it (see DesktopWord::Look).
+    bool AskedUnheard() const
+    {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        constexpr int kPeek = 32;
+        SDL_Event queued[kPeek];
+        const int count = SDL_PeepEvents(queued, kPeek, SDL_PEEKEVENT, SDL_SYSWMEVENT, SDL_SYSWMEVENT);
+        for (int i = 0; i < count; ++i) {
+            const SDL_SysWMmsg* msg = queued[i].syswm.msg;
+            if (msg && msg->subsystem == SDL_SYSWM_X11 &&
+                XNewsOf(xWatched_, msg->msg.x11.event, xWindow_) == XNews::Asked)
+                return true;
+        }
+        return count == kPeek || XAskedQueued(xDisplay_, xWatched_, xWindow_);
+#else
+        return false;
+#endif
     }
 
     // The desktop's word on full screen, told to the program, which decides

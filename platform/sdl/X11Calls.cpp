@@ -453,6 +453,33 @@ XNews XNewsOf(const XWatched& watched, const XEvent& event, unsigned long window
     }
 }
 
+bool XAskedQueued(Display* display, const XWatched& watched, unsigned long window)
+{
+    const LoadedLibrary xlib(kXlib);
+    using Predicate = Bool (*)(Display*, XEvent*, XPointer);
+    const auto queued = xlib.Find<int(Display*, int)>("XEventsQueued");
+    const auto check = xlib.Find<Bool(Display*, XEvent*, Predicate, XPointer)>("XCheckIfEvent");
+    if (!display || !queued || !check || queued(display, QueuedAfterReading) == 0)
+        return false;
+    // A predicate that takes no event sees each one queued, and leaves the
+    // queue as it is.
+    struct Seek {
+        const XWatched& watched;
+        unsigned long window;
+        bool found = false;
+    } seek { watched, window };
+    XEvent none;
+    check(
+        display, &none,
+        [](Display*, XEvent* event, XPointer arg) -> Bool {
+            auto& seek = *reinterpret_cast<Seek*>(arg);
+            seek.found = seek.found || XNewsOf(seek.watched, *event, seek.window) == XNews::Asked;
+            return False;
+        },
+        reinterpret_cast<XPointer>(&seek));
+    return seek.found;
+}
+
 std::optional<DesktopRect> XToldPlaceOf(const XEvent& event, unsigned long window)
 {
     // The X server's own configure events tell the place in the parent,

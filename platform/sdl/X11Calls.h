@@ -105,6 +105,10 @@ void XHearRequests(Display* display);
 // for its full-screen state (see XStateRequestOf).
 enum class XNews { Nothing, State, Place, Asked };
 XNews XNewsOf(const XWatched& watched, const XEvent& event, unsigned long window);
+// Whether a request for the X window `window`'s full-screen state waits
+// among the events SDL's connection has read and not handed on yet, or that
+// the X server has sent it since.
+bool XAskedQueued(Display* display, const XWatched& watched, unsigned long window);
 // Where the window manager says it put the X window `window`: its client
 // area on the screen, as told by the configure event it sends the window
 // as it moves or sizes its frame. Empty for any other event.

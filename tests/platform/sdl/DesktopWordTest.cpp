@@ -224,6 +224,16 @@ const Sequence kSequences[] = {
       kFull + "asked W pager; desk W; minimised F; restored F; asked F; desk F; at 1500; asked F pager; open W; "
               "open F; at 2000; at 3500",
       "W, F, kept" },
+    // Three of a pager's words told before the program answers the first,
+    // and SDL's request for the state as the window came back from
+    // minimised carried out meanwhile: the words are answered one by one,
+    // the window left as the desktop has it, and the state the window
+    // asked for is no word.
+    { "ThreeWordsAndTheWindowsOwnRequestBeforeTheAnswers",
+      kFull + "asked W pager; asked F pager; asked W pager; desk W; at 1500; minimised F; restored F; asked W; "
+              "asked F; desk F; at 1600; open W; at 1700; open F; at 1800; open W; sent W; asked W; desk W; "
+              "at 1900; at 3000",
+      "W, F, W, kept, kept" },
     // A pager's word followed while the window is minimised (a busy
     // program): SDL sets the state on the unmapped window without a
     // request, and the window manager restores the window as it had it,

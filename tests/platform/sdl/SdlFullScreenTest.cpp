@@ -701,6 +701,33 @@ TEST_P(SdlFullScreenUnder, ASecondWordBeforeTheFollowHolds)
     }
 }
 
+// A pager asks for the state the full-screen window has, then takes it
+// away, while the game is busy; the window manager carries both out, and
+// the game looks at its window before it takes the requests from the
+// queue: one word, the last, followed into a window.
+TEST_P(SdlFullScreenUnder, RequestsHeardLateAreOneWord)
+{
+    const auto words = [] {
+        return std::count(gHeard.begin(), gHeard.end(), "restore") +
+               std::count(gHeard.begin(), gHeard.end(), "maximize");
+    };
+    gFull = true;
+    HWND window = OpenAs(gFull);
+    ASSERT_TRUE(sdltest::PumpUntil([&] { return CoveredFullScreen(x); })) << Describe(x);
+    PumpFor(1500);
+    const long before = words();
+    const Window made = GameWindow();
+    AskFullScreen(x, made, true);
+    AskFullScreen(x, made, false);
+    ASSERT_TRUE(CarriedOut(x, made, false));
+    // Past the game's next look.
+    usleep(1100000);
+    PumpFollowing(3000, window);
+    EXPECT_TRUE(Windowed(x)) << Describe(x);
+    EXPECT_EQ(words(), before + 1);
+    DestroyWindow(window);
+}
+
 // The player's switch to a window, and the window manager's add 0.12 s
 // after the window showed, carried out before the game looks at its new
 // window: the game hears the add before the player's next switch, which
