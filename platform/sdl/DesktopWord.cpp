@@ -194,7 +194,13 @@ std::optional<bool> DesktopWord::Look(const DesktopSeen& seen, uint32_t now)
         change.reset();
         return false;
     };
-    if (waits(asking_, askedAt_) || waits(heard_, heardAt_))
+    // A request of the desktop's that the program has yet to answer waits
+    // for the answer: a window manager may leave it to the program
+    // (metacity does not put a window of a fixed size in full screen at a
+    // pager's word, but does at the program's own request), and a busy
+    // program may be a second and more late.
+    const bool unanswered = heard_ && !told_.empty() && told_.back() == *heard_;
+    if (waits(asking_, askedAt_) || waits(heard_, unanswered ? now : heardAt_))
         return {};
     if (!kept_ || seen.manager.check != kept_)
         return {};

@@ -815,8 +815,10 @@ private:
         // of the moves it has not told, and a look at the window now may
         // see it anywhere: the places the window manager said, in its
         // order, tell the move from the putting back.
+        const Uint32 flags = SDL_GetWindowFlags(window_);
+        const bool wasFullscreen = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
         const std::optional<WindowPlace::Point> stands =
-            follows && !fullscreen ? place_.StandsSinceLeaving({ x, y }) : std::nullopt;
+            follows && !fullscreen ? place_.StandsSinceLeaving({ x, y }, wasFullscreen) : std::nullopt;
         closed_ = false;
         origin_.reset();
         if (fullscreen)
@@ -824,8 +826,6 @@ private:
         else
             place_.Reopened(stands ? stands : std::optional(WindowPlace::Point { x, y }));
         SDL_SetWindowTitle(window_, title.c_str());
-        const Uint32 flags = SDL_GetWindowFlags(window_);
-        const bool wasFullscreen = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
         if (fullscreen) {
             if (!wasFullscreen)
                 Cover();

@@ -84,12 +84,13 @@ void WindowPlace::Heard(Point at, bool covering, bool displaySized, bool display
     heard_.push_back(told);
 }
 
-std::optional<WindowPlace::Point> WindowPlace::StandsSinceLeaving(Point stood) const
+std::optional<WindowPlace::Point> WindowPlace::StandsSinceLeaving(Point stood, bool wasFull) const
 {
     if (heard_.empty() || heard_.back().displaySized)
         return {};
-    const bool wasBack =
-        std::any_of(heard_.begin(), heard_.end(), [&](const Told& t) { return t.at == stood && !t.displaySized; });
+    const bool wasBack = (!wasFull && !covered_) || std::any_of(heard_.begin(), heard_.end(), [&](const Told& t) {
+                             return t.at == stood && !t.displaySized;
+                         });
     return wasBack ? std::optional(heard_.back().at) : std::nullopt;
 }
 

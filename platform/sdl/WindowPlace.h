@@ -191,8 +191,12 @@ public:
     // window manager put the window back elsewhere (metacity, fluxbox in
     // the screen's corner, in steps; or any, for a window made full
     // screen): a move there is not told from the window manager's own
-    // steps, and the window is placed where it stood.
-    std::optional<Point> StandsSinceLeaving(Point stood) const;
+    // steps, and the window is placed where it stood. A window the program
+    // never had full screen (`wasFull`) and never heard covering a display
+    // never left (metacity leaves a pager's full screen to the program,
+    // which may answer it only after the desktop took it back): every
+    // place heard is the player's.
+    std::optional<Point> StandsSinceLeaving(Point stood, bool wasFull = true) const;
 
     // The window was minimised.
     void Away() { away_ = true; }

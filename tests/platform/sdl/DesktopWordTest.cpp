@@ -303,6 +303,12 @@ const Sequence kSequences[] = {
     // A request the window manager refuses: after its second, the look
     // tells the state the desktop kept.
     { "ARefusedRequest", kWindowed + "asked F; open F; sent F; asked F; at 1100; at 2200; at 3300", "F, W" },
+    // A pager's request the window manager leaves to the program, which
+    // answers it seconds late (a busy program): no word meanwhile, and the
+    // program's own request carries it out.
+    { "ARequestLeftToTheProgram",
+      kWindowed + "asked F pager; at 1100; at 2200; at 3300; open F; sent F; asked F; desk F; at 3400; at 4500",
+      "F" },
     // Fitted before, then no longer covering in the state (the monitor
     // changed): asked again with a size between, and left.
     { "MonitorChanged", kFull + "desk F framed; at 1300; at 2300; at 3300", "asked again resized" },

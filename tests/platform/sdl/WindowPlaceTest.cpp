@@ -444,6 +444,13 @@ TEST(WindowPlace, AWindowOutOfTheDesktopsFullScreenStandsWhereItWasPutBackOrMove
             for (const Heard& h : c.heard)
                 place.Heard(h.at, false, h.size == full);
             EXPECT_EQ(place.StandsSinceLeaving(stood), c.stands) << c.manager;
+            // A window the program never had full screen, and never heard
+            // covering, never left: it stands where it was last heard at a
+            // size of its own.
+            const bool ownSize = !c.heard.empty() && c.heard.back().size != full;
+            EXPECT_EQ(place.StandsSinceLeaving(stood, false),
+                      heardCovering ? c.stands : ownSize ? std::optional(c.heard.back().at) : std::nullopt)
+                << c.manager << ": never full screen";
             place.Reopened(stood);
             EXPECT_FALSE(place.StandsSinceLeaving(stood)) << c.manager << ": opened again";
         }
