@@ -44,9 +44,11 @@ bool ShowUntilStopped(const SDL_MessageBoxData& data, int& answer)
     const std::set<pid_t> before = Children(childrenFile);
     std::mutex mutex;
     std::condition_variable wake;
-    bool done = false;
+    bool ready = false, done = false;
     std::thread watcher([&] {
         std::unique_lock lock(mutex);
+        ready = true;
+        wake.notify_all();
         while (!wake.wait_for(lock, std::chrono::milliseconds(50), [&] { return done; })) {
             if (StopSignal() == 0)
                 continue;
@@ -56,6 +58,13 @@ bool ShowUntilStopped(const SDL_MessageBoxData& data, int& answer)
             }
         }
     });
+    // The watcher is started and waiting before SDL forks: a thread that
+    // holds a lock of the allocator as it starts (the address sanitizer's,
+    // which has no fork handler) would leave it locked in the child for ever.
+    {
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [&] { return ready; });
+    }
     const bool shown = SDL_ShowMessageBox(&data, &answer) == 0;
     {
         std::lock_guard lock(mutex);
