@@ -688,19 +688,25 @@ private:
         return at;
     }
 
-    // The window manager moved the window: its place is read again, and
-    // what it tells of the window manager (see WindowPlace): where a move
-    // the program asked for was taken, and the frame of a new window under
-    // a window manager that does not say what frame it gave (weston 10).
-    SDL_Point Moved()
+    // The window manager moved the window: its place is read again, with
+    // how the desktop has it, and what it tells of the window manager (see
+    // WindowPlace): where a move the program asked for was taken, and the
+    // frame of a new window under a window manager that does not say what
+    // frame it gave (weston 10).
+    struct Look {
+        SDL_Point at;
+        WindowPlace::Where where;
+    };
+    Look Moved()
     {
         origin_ = ServerOrigin();
         const Uint32 now = SDL_GetTicks();
         const WindowPlace::Point at { origin_->x, origin_->y };
+        const WindowPlace::Where where = WhereItIs(*origin_);
         // The frame the window manager tells, once it framed the window.
         LearnToldFrame();
         Frame();
-        if (const std::optional<WindowPlace::Point> again = place_.Seen(at, now))
+        if (const std::optional<WindowPlace::Point> again = place_.Seen(at, now, where.shown))
             Place(again->x, again->y);
         const std::optional<WindowPlace::Point> learnFrom =
             ToldFrame() || FullScreen() ? std::nullopt : std::optional(at);
@@ -728,7 +734,7 @@ private:
                 }
             }
 #endif
-        return *origin_;
+        return { *origin_, where };
     }
 
     // A move of the X window that SDL did not tell, found by asking the X
@@ -749,8 +755,8 @@ private:
         if (!origin_ && !place_.Untold() && !place_.Placing())
             return false;
         const std::optional<SDL_Point> was = origin_;
-        const SDL_Point at = Moved();
-        if (!place_.Tell({ at.x, at.y }, !was || at.x != was->x || at.y != was->y, WhereItIs(), now))
+        const auto [at, where] = Moved();
+        if (!place_.Tell({ at.x, at.y }, !was || at.x != was->x || at.y != was->y, where, now))
             return false;
         e = WindowEvent();
         e.kind = WindowEvent::Moved;
@@ -781,22 +787,29 @@ private:
 #endif
     }
 
-    // The window as the desktop has it, for a move seen (see
-    // WindowPlace::Tell): whether it shows it, whether it put it in full
-    // screen (the program has yet to follow; the window manager moved it
-    // over its monitor), or said it will (the window is on its way there:
-    // the place it stood at is asked as the program follows, see
-    // UntoldPlace), and at what size.
-    WindowPlace::Where WhereItIs() const
+    // The window, its client area at `at`, as the desktop has it, for a
+    // move seen (see WindowPlace::Tell): whether it shows it, whether it put
+    // it in full screen (the program has yet to follow; the window manager
+    // moved it over its monitor), or said it will (the window is on its way
+    // there: the place it stood at is asked as the program follows, see
+    // UntoldPlace), at what size, and the corner of the display it is on.
+    WindowPlace::Where WhereItIs(SDL_Point at)
     {
 #if defined(SDL_VIDEO_DRIVER_X11)
         if (x11_ && !FullScreen()) {
             const XWindowState seen = XStateOf(window_);
             const std::optional<DesktopRect> area = XShownArea(window_);
-            return { seen.shown, seen.fullScreen || word_.ToldFull(),
-                     area ? std::optional<WindowPlace::Point>({ area->width, area->height }) : std::nullopt };
+            WindowPlace::Where where { seen.shown, seen.fullScreen || word_.ToldFull(),
+                                       area ? std::optional<WindowPlace::Point>({ area->width, area->height })
+                                            : std::nullopt };
+            for (const DisplayArea& d : ReadDisplays(false))
+                if (at.x >= d.bounds.x && at.y >= d.bounds.y && at.x < d.bounds.x + d.bounds.width &&
+                    at.y < d.bounds.y + d.bounds.height)
+                    where.corner = WindowPlace::Point { d.bounds.x, d.bounds.y };
+            return where;
         }
 #endif
+        (void)at;
         return {};
     }
 
@@ -1846,9 +1859,9 @@ private:
                 // 0, 0): the place kept from a desktop that has them stays.
                 if (!Live() || wayland_)
                     return false;
-                const SDL_Point at = Moved();
+                const auto [at, where] = Moved();
                 e.x = at.x, e.y = at.y;
-                return place_.Tell({ at.x, at.y }, true, WhereItIs(), SDL_GetTicks());
+                return place_.Tell({ at.x, at.y }, true, where, SDL_GetTicks());
             }
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 KeepSize();

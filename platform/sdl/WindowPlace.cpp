@@ -126,10 +126,14 @@ WindowPlace::Point WindowPlace::Request(Point client, const FrameExtents& border
     return { client.x - frame.left + borders.left, client.y - frame.top + borders.top };
 }
 
-std::optional<WindowPlace::Point> WindowPlace::Seen(Point origin, uint32_t now)
+std::optional<WindowPlace::Point> WindowPlace::Seen(Point origin, uint32_t now, bool shown)
 {
     if (!placing_)
         return {};
+    if (!shown) {
+        placing_->cut = true;
+        return {};
+    }
     const Point asked = placing_->at;
     const bool shortByFrame = placing_->requested &&
                               origin == Point { asked.x - frame_.left, asked.y - frame_.top } &&
@@ -139,8 +143,12 @@ std::optional<WindowPlace::Point> WindowPlace::Seen(Point origin, uint32_t now)
                              (by.left != frame_.left || by.top != frame_.top) &&
                              origin == Point { asked.x - by.left + frame_.left, asked.y - by.top + frame_.top };
     const bool bare = placing_->bare && toldFrames_;
-    if (shortByFrame || framedSince || origin == asked || origin == placing_->alsoAt ||
-        now - placing_->when > kPlacing)
+    const bool there = shortByFrame || framedSince || origin == asked || origin == placing_->alsoAt;
+    if (std::exchange(placing_->cut, false) && !there) {
+        placing_->when = now;
+        return placing_->requested ? std::optional(asked) : std::nullopt;
+    }
+    if (there || now - placing_->when > kPlacing)
         placing_.reset();
     if (!shortByFrame)
         return {};
@@ -155,7 +163,7 @@ bool WindowPlace::Tell(Point at, bool moved, Where where, uint32_t now)
     if (!where.shown && !where.fullScreen)
         hiddenAt_ = at;
     if (!where.shown || where.fullScreen || (where.size && sized_ && *where.size != *sized_) ||
-        (moved && Shed(at)))
+        (moved && OnTheWay(at, where.corner)))
         return false;
     // Restored: the window manager puts the window back where it stood,
     // or where it was seen hidden (the player moved it just before, and

@@ -120,26 +120,34 @@ public:
         placing_ = Asking { client, now, true, std::nullopt, bare, movesClient_ ? FrameExtents {} : frame_ };
         stood_ = client;
     }
-    // The window's client area is seen at `origin`: the place to ask for
-    // again, where the window manager took the request otherwise (see
-    // above), by the client area now.
-    std::optional<Point> Seen(Point origin, uint32_t now);
+    // The window's client area is seen at `origin`, `shown` (not
+    // minimised): the place to ask for again, where the window manager
+    // took the request otherwise (see above), by the client area now. A
+    // window minimised while it is placing is not placed: the window
+    // manager may carry the move out as it brings it back, or not at all
+    // (fluxbox restores a window where it stood as it was minimised). Its
+    // second starts again once it is back, and one the program asked for
+    // that is back elsewhere is asked for again.
+    std::optional<Point> Seen(Point origin, uint32_t now, bool shown = true);
     bool Placing() const { return placing_.has_value(); }
 
     // How the desktop has the window: whether it shows it (not
-    // minimised), whether it put it in full screen, and the client area's
-    // size it shows (none where it was not read).
+    // minimised), whether it put it in full screen, the client area's
+    // size it shows, and the corner of the display it is on (none where
+    // they were not read).
     struct Where {
         bool shown = true;
         bool fullScreen = false;
         std::optional<Point> size;
+        std::optional<Point> corner;
     };
     // A move to tell the program: of a window seen at `at`, `moved` there
     // (or not), as the desktop has it (`where`). One not told is told at
     // the next look where it stands at its own place, moved or not. A
-    // window moved up and left by the frame's border may be on its way into
-    // full screen (see Shed): standing still there at a later look, without
-    // the full-screen state, the player put it there.
+    // window moved where the window manager puts it on its way into full
+    // screen (see OnTheWay) may be on its way there: standing still there
+    // at a later look, without the full-screen state, the player put it
+    // there.
     bool Tell(Point at, bool moved, Where where, uint32_t now);
     bool Untold() const { return untold_; }
     // Where the window manager says it put the window (the client area's
@@ -199,7 +207,12 @@ public:
     std::optional<Point> StandsSinceLeaving(Point stood, bool wasFull = true) const;
 
     // The window was minimised.
-    void Away() { away_ = true; }
+    void Away()
+    {
+        away_ = true;
+        if (placing_)
+            placing_->cut = true;
+    }
     // The program moved the window: the place it reaches is told. A window
     // made anew, or opened again in its other mode, has nothing untold.
     void Moving() { untold_ = true; }
@@ -272,6 +285,8 @@ private:
         bool bare = false;
         // The frame by which the place was asked for.
         FrameExtents by;
+        // The window was minimised since.
+        bool cut = false;
     };
     std::optional<Asking> placing_;
     bool untold_ = false;
@@ -311,6 +326,16 @@ private:
     {
         return fullScreenState_ && own_ && frame_.left > 0 &&
                at == Point { own_->x - frame_.left, own_->y - frame_.left };
+    }
+    // The window where the window manager puts it at its own size on its
+    // way into full screen, before it says so: up and left by the frame's
+    // border (see Shed), at the corner of its display (openbox), or there
+    // without the border (fluxbox puts the frame there, and then takes its
+    // title bar off).
+    bool OnTheWay(Point at, std::optional<Point> corner) const
+    {
+        return Shed(at) || (fullScreenState_ && corner &&
+                            (at == *corner || at == Point { corner->x, corner->y + frame_.top - frame_.left }));
     }
     void StandsAnew()
     {

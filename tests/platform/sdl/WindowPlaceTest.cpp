@@ -18,6 +18,8 @@ using Point = WindowPlace::Point;
 constexpr FrameExtents kI3Frame { 2, 18, 2, 2 };
 
 const WindowPlace::Where kShown {}, kHidden { false, false, std::nullopt }, kDesktopsFull { true, true, std::nullopt };
+// Shown on a screen whose corner is 0, 0.
+const WindowPlace::Where kOnScreen { true, false, std::nullopt, Point { 0, 0 } };
 
 // Under a window manager that takes a move for the client area's place, the
 // window lands short of the place by its frame: it is asked again by its
@@ -110,6 +112,40 @@ TEST(WindowPlace, APlacingEndsAtThePlaceOrASecondLater)
     unframed.Asked({ 100, 80 }, 0);
     EXPECT_FALSE(unframed.Seen({ 100, 80 }, 10));
     EXPECT_EQ(unframed.Request({ 40, 30 }, {}), (Point { 40, 30 }));
+}
+
+// A window minimised while it is placing, told by SDL or seen by a look, is
+// placed once it is back, however long it was away: one the window manager
+// brought back elsewhere (fluxbox, where it stood as it was minimised) is
+// asked for again, and that place is not told; one back at the place is
+// placed.
+TEST(WindowPlace, AWindowMinimisedWhileItIsPlacingIsPlacedOnceItIsBack)
+{
+    const Point asked { 113, 76 }, corner { 1, 20 };
+    for (const bool told : { false, true })
+        for (const bool there : { false, true }) {
+            SCOPED_TRACE(std::string(told ? "told" : "seen") + (there ? ", back at the place" : ", back elsewhere"));
+            WindowPlace place;
+            place.Learn({ 1, 20, 1, 1 });
+            place.Sized(Point { 800, 600 });
+            place.Asked(asked, 1000);
+            if (told)
+                place.Away();
+            EXPECT_FALSE(place.Seen(corner, 1100, false));
+            EXPECT_FALSE(place.Seen(there ? asked : corner, 3000, false));
+            ASSERT_TRUE(place.Placing());
+            const std::optional<Point> again = place.Seen(there ? asked : corner, 3100);
+            if (there) {
+                EXPECT_FALSE(again);
+                EXPECT_FALSE(place.Placing());
+                continue;
+            }
+            EXPECT_EQ(again, asked);
+            place.Asked(asked, 3100);
+            EXPECT_FALSE(place.Tell(corner, true, kShown, 3100));
+            EXPECT_FALSE(place.Seen(asked, 3300));
+            EXPECT_TRUE(place.Tell(asked, true, kShown, 3300));
+        }
 }
 
 // A window placed before its frame was told (fluxbox tells it only once it
@@ -504,11 +540,14 @@ TEST(WindowPlace, AMoveJustBeforeTheDesktopsFullScreenIsWhereTheWindowStands)
         EXPECT_EQ(place.UntoldStand(), c.stands) << c.manager;
         EXPECT_EQ(place.OpenAt(stood), c.stands.value_or(stood)) << c.manager;
         EXPECT_EQ(place.OpenAt({ 300, 200 }), (Point { 300, 200 })) << c.manager << ": another place asked";
-        // A look that sees the window where fluxbox takes the border off,
-        // before the full-screen state, tells no move.
+        // A look that sees the window where the window manager puts it on
+        // its way into full screen, before the full-screen state, tells no
+        // move: fluxbox takes the border off, and puts the frame at the
+        // screen's corner; openbox puts the window there.
         const Point own = c.stands.value_or(stood);
-        EXPECT_FALSE(place.Tell({ own.x - 1, own.y - 1 }, true, kShown, 20)) << c.manager;
-        EXPECT_FALSE(place.Tell({ own.x - 1, own.y - 1 }, false, kDesktopsFull, 270)) << c.manager;
+        for (const Point way : { Point { own.x - 1, own.y - 1 }, Point { 0, 19 }, Point { 0, 0 } })
+            EXPECT_FALSE(place.Tell(way, true, kOnScreen, 20)) << c.manager << " at " << way.x << "," << way.y;
+        EXPECT_FALSE(place.Tell({ 0, 0 }, false, kDesktopsFull, 270)) << c.manager;
         place.Reopened(own);
         EXPECT_FALSE(place.UntoldStand()) << c.manager << ": opened again as a window";
         // Moved then, before the program was told of any place.
@@ -516,15 +555,15 @@ TEST(WindowPlace, AMoveJustBeforeTheDesktopsFullScreenIsWhereTheWindowStands)
         EXPECT_EQ(place.UntoldStand(), (Point { 60, 40 })) << c.manager << ": moved once opened again";
     }
 
-    // The player's move up and left by the frame's border: seen standing
-    // there at the next look, without the full-screen state, it is told.
-    {
+    // The player's move up and left by the frame's border, or to the
+    // screen's corner with the border off it: seen standing there at the
+    // next look, without the full-screen state, it is told.
+    for (const Point to : { Point { stood.x - 1, stood.y - 1 }, Point { 0, 19 } }) {
         WindowPlace place = standing();
-        const Point by1 { stood.x - 1, stood.y - 1 };
-        place.Heard(by1, false, false);
-        EXPECT_FALSE(place.Tell(by1, true, kShown, 20));
-        EXPECT_TRUE(place.Tell(by1, false, kShown, 270));
-        EXPECT_EQ(place.OpenAt(by1), by1);
+        place.Heard(to, false, false);
+        EXPECT_FALSE(place.Tell(to, true, kOnScreen, 20));
+        EXPECT_TRUE(place.Tell(to, false, kOnScreen, 270));
+        EXPECT_EQ(place.OpenAt(to), to);
     }
 
     // twm has no full-screen state: a move up and left by the frame's
