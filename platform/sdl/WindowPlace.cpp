@@ -104,7 +104,10 @@ std::optional<WindowPlace::Point> WindowPlace::UntoldStand() const
 std::optional<FrameExtents> WindowPlace::LearnFromMaking(std::optional<Point> origin, uint32_t now,
                                                          const std::optional<FrameExtents>& around)
 {
-    if (madeAt_ && now - madeWhen_ > kLearnFromMaking)
+    // A window manager that tells the frames it gives is not learnt from:
+    // it may frame a new window in steps (fluxbox first without its
+    // border), and tells the frame once it is done.
+    if ((madeAt_ && now - madeWhen_ > kLearnFromMaking) || toldFrames_)
         madeAt_.reset();
     if (!madeAt_ || !origin)
         return {};

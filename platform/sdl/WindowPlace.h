@@ -87,7 +87,8 @@ public:
     void Made(std::optional<Point> at, uint32_t now);
     // The frame of a new window, from where the window manager put its
     // client area (`origin`; none where it tells the frame itself, or the
-    // window is full screen), within kLearnFromMaking of the making. A
+    // window is full screen), within kLearnFromMaking of the making, under
+    // a window manager not heard to tell frames (see FrameTold). A
     // frame wider at its left or top than the one the window tree shows
     // around it (`around`, where it shows one) is none: the player moved
     // the window first. The frame learnt, to keep for the next run.

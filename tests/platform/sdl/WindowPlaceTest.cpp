@@ -199,7 +199,9 @@ TEST(WindowPlace, AFrameLearntLateKeepsTheFramesCornerWhereTheProgramPutIt)
 // where the offset can be a frame (weston first shows a new window where it
 // likes: the place it is put next still teaches the frame), no wider at its
 // left and top than the frame the window tree shows (weston's holds a
-// shadow; a window the player moved first is further off).
+// shadow; a window the player moved first is further off). One that told
+// a frame before is not learnt from: fluxbox frames a new window in steps,
+// the first without its border.
 TEST(WindowPlace, TheFrameIsLearntFromWhereANewWindowWasPut)
 {
     struct Case {
@@ -210,6 +212,7 @@ TEST(WindowPlace, TheFrameIsLearntFromWhereANewWindowWasPut)
         // Still to be learnt: not framed yet, or framed as it tells.
         bool making;
         std::optional<FrameExtents> around = std::nullopt;
+        bool toldFrames = false;
     };
     const Case cases[] = {
         { "inside its frame", Point { 42, 48 }, 300, kI3Frame, false },
@@ -220,10 +223,13 @@ TEST(WindowPlace, TheFrameIsLearntFromWhereANewWindowWasPut)
         { "told by the window manager", std::nullopt, 300, std::nullopt, true },
         { "inside the frame around it", Point { 42, 48 }, 300, kI3Frame, false, FrameExtents { 34, 50, 34, 34 } },
         { "moved before it was seen", Point { 81, 72 }, 300, std::nullopt, true, FrameExtents { 2, 29, 2, 2 } },
+        { "one that tells frames", Point { 40, 48 }, 300, std::nullopt, false, FrameExtents { 0, 18, 0, 0 }, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WindowPlace place;
+        if (c.toldFrames)
+            place.FrameTold();
         place.Made(Point { 40, 30 }, 1000);
         EXPECT_TRUE(place.Making());
         EXPECT_EQ(place.LearnFromMaking(c.seen, 1000 + c.after, c.around), c.learnt);
