@@ -712,16 +712,17 @@ pid_t Start(const std::string& program, const fs::path& home, const fs::path& lo
 // screen's corner: the game tells a move from the putting back only where
 // the window was put back where it stood).
 struct Lost {
-    std::pair<int, int> movedTo;
+    std::pair<int, int> movedFrom, movedTo;
     double movedAt = -1e9;
     bool nearWord = false;
     // Where the window's frame stood at the end.
     std::pair<int, int> endedAt;
-    // The move was lost: the window ended elsewhere, further off than a
-    // frame told wrong by a few pixels would put it.
+    // The move was lost: the window ended where it stood before the move,
+    // or elsewhere further off than a frame told wrong by a few pixels
+    // would put it.
     bool MoveUndone() const
     {
-        return nearWord && (std::abs(endedAt.first - movedTo.first) > 16 ||
+        return nearWord && (endedAt == movedFrom || std::abs(endedAt.first - movedTo.first) > 16 ||
                             std::abs(endedAt.second - movedTo.second) > 16);
     }
 };
@@ -818,8 +819,10 @@ std::vector<std::string> Play(const Plan& plan, const Manager& manager, pid_t pi
             const bool moved = desk.Move(step.x, step.y);
             const Seen now = desk.Look();
             trace(step.event, now);
+            std::printf("            (the frame stood at %d,%d before)\n", before.frame.x, before.frame.y);
             if (moved) {
                 place = std::pair { now.frame.x, now.frame.y };
+                lost.movedFrom = { before.frame.x, before.frame.y };
                 lost.movedTo = *place;
                 lost.movedAt = NowMs();
                 lost.nearWord = (!plan.startWindowed && desk.FirstWindow() &&
