@@ -713,16 +713,19 @@ pid_t Start(const std::string& program, const fs::path& home, const fs::path& lo
 // the window was put back where it stood).
 struct Lost {
     std::pair<int, int> movedFrom, movedTo;
+    // Where the window was to stand before the move, if anywhere.
+    std::optional<std::pair<int, int>> placeBefore;
     double movedAt = -1e9;
     bool nearWord = false;
     // Where the window's frame stood at the end.
     std::pair<int, int> endedAt;
     // The move was lost: the window ended where it stood before the move,
-    // or elsewhere further off than a frame told wrong by a few pixels
-    // would put it.
+    // or where it was to stand then, or elsewhere further off than a frame
+    // told wrong by a few pixels would put it.
     bool MoveUndone() const
     {
-        return nearWord && (endedAt == movedFrom || std::abs(endedAt.first - movedTo.first) > 16 ||
+        return nearWord && (endedAt == movedFrom || endedAt == placeBefore ||
+                            std::abs(endedAt.first - movedTo.first) > 16 ||
                             std::abs(endedAt.second - movedTo.second) > 16);
     }
 };
@@ -821,6 +824,7 @@ std::vector<std::string> Play(const Plan& plan, const Manager& manager, pid_t pi
             trace(step.event, now);
             std::printf("            (the frame stood at %d,%d before)\n", before.frame.x, before.frame.y);
             if (moved) {
+                lost.placeBefore = place;
                 place = std::pair { now.frame.x, now.frame.y };
                 lost.movedFrom = { before.frame.x, before.frame.y };
                 lost.movedTo = *place;
