@@ -801,7 +801,8 @@ private:
             const std::optional<DesktopRect> area = XShownArea(window_);
             WindowPlace::Where where { seen.shown, seen.fullScreen || word_.ToldFull(),
                                        area ? std::optional<WindowPlace::Point>({ area->width, area->height })
-                                            : std::nullopt };
+                                            : std::nullopt,
+                                       std::nullopt };
             for (const DisplayArea& d : ReadDisplays(false))
                 if (at.x >= d.bounds.x && at.y >= d.bounds.y && at.x < d.bounds.x + d.bounds.width &&
                     at.y < d.bounds.y + d.bounds.height)

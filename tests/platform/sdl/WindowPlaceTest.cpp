@@ -17,7 +17,8 @@ using Point = WindowPlace::Point;
 // inside where it was made.
 constexpr FrameExtents kI3Frame { 2, 18, 2, 2 };
 
-const WindowPlace::Where kShown {}, kHidden { false, false, std::nullopt }, kDesktopsFull { true, true, std::nullopt };
+const WindowPlace::Where kShown {}, kHidden { false, false, std::nullopt, std::nullopt },
+                         kDesktopsFull { true, true, std::nullopt, std::nullopt };
 // Shown on a screen whose corner is 0, 0.
 const WindowPlace::Where kOnScreen { true, false, std::nullopt, Point { 0, 0 } };
 
@@ -396,7 +397,8 @@ TEST(WindowPlace, AWindowOfAnotherSizeIsNotAtItsOwnPlace)
     WindowPlace place;
     place.Learn({ 1, 20, 1, 1 });
     place.Sized(Point { 800, 600 });
-    const WindowPlace::Where over { true, false, Point { 1024, 748 } }, back { true, false, Point { 800, 600 } };
+    const WindowPlace::Where over { true, false, Point { 1024, 748 }, std::nullopt },
+                             back { true, false, Point { 800, 600 }, std::nullopt };
     EXPECT_FALSE(place.Tell({ 0, 19 }, true, over, 100));
     EXPECT_TRUE(place.Tell({ 150, 90 }, true, back, 400));
     // Full screen by the program: no size to keep.
