@@ -706,7 +706,7 @@ private:
         // The frame the window manager tells, once it framed the window.
         LearnToldFrame();
         Frame();
-        if (const std::optional<WindowPlace::Point> again = place_.Seen(at, now, where.shown))
+        if (const std::optional<WindowPlace::Point> again = place_.Seen(at, now, where))
             Place(again->x, again->y);
         const std::optional<WindowPlace::Point> learnFrom =
             ToldFrame() || FullScreen() ? std::nullopt : std::optional(at);

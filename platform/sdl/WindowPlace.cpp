@@ -89,7 +89,7 @@ std::optional<WindowPlace::Point> WindowPlace::StandsSinceLeaving(Point stood, b
     if (heard_.empty() || heard_.back().displaySized)
         return {};
     const bool wasBack = (!wasFull && !covered_) || std::any_of(heard_.begin(), heard_.end(), [&](const Told& t) {
-                             return t.at == stood && !t.displaySized;
+                             return (t.at == stood || (covered_ && t.at == own_)) && !t.displaySized;
                          });
     return wasBack ? std::optional(heard_.back().at) : std::nullopt;
 }
@@ -129,11 +129,11 @@ WindowPlace::Point WindowPlace::Request(Point client, const FrameExtents& border
     return { client.x - frame.left + borders.left, client.y - frame.top + borders.top };
 }
 
-std::optional<WindowPlace::Point> WindowPlace::Seen(Point origin, uint32_t now, bool shown)
+std::optional<WindowPlace::Point> WindowPlace::Seen(Point origin, uint32_t now, const Where& where)
 {
     if (!placing_)
         return {};
-    if (!shown) {
+    if (!where.shown) {
         placing_->cut = true;
         return {};
     }
@@ -151,6 +151,11 @@ std::optional<WindowPlace::Point> WindowPlace::Seen(Point origin, uint32_t now, 
         placing_->when = now;
         return placing_->requested ? std::optional(asked) : std::nullopt;
     }
+    const bool backAtTheCorner =
+        bare && !there && !where.fullScreen && where.size && where.size == sized_ && where.corner &&
+        (origin == *where.corner || origin == Point { where.corner->x + frame_.left, where.corner->y + frame_.top });
+    if (backAtTheCorner)
+        return asked;
     if (there || now - placing_->when > kPlacing)
         placing_.reset();
     if (!shortByFrame)

@@ -106,32 +106,6 @@ public:
     // The window manager says what frame it gave a window (as the window
     // system reads it).
     void FrameTold() { toldFrames_ = true; }
-    // The program asked for `client` at `now`, the window shown; `bare`:
-    // the window system knew no frame around it then. A window manager
-    // that tells frames and had the window bare (it still held it full
-    // screen) puts the client area where the frame's corner was asked for:
-    // a window that lands short by the frame so is asked again, and
-    // teaches nothing of the window manager. One asked for by a frame that
-    // was not the window's (it was learnt only once the window manager
-    // framed the window, which it held full screen until then) stands
-    // where the program put it where the frame's corner is where it was
-    // asked for.
-    void Asked(Point client, uint32_t now, bool bare = false)
-    {
-        placing_ = Asking { client, now, true, std::nullopt, bare, movesClient_ ? FrameExtents {} : frame_ };
-        stood_ = client;
-    }
-    // The window's client area is seen at `origin`, `shown` (not
-    // minimised): the place to ask for again, where the window manager
-    // took the request otherwise (see above), by the client area now. A
-    // window minimised while it is placing is not placed: the window
-    // manager may carry the move out as it brings it back, or not at all
-    // (fluxbox restores a window where it stood as it was minimised). Its
-    // second starts again once it is back, and one the program asked for
-    // that is back elsewhere is asked for again.
-    std::optional<Point> Seen(Point origin, uint32_t now, bool shown = true);
-    bool Placing() const { return placing_.has_value(); }
-
     // How the desktop has the window: whether it shows it (not
     // minimised), whether it put it in full screen, the client area's
     // size it shows, and the corner of the display it is on (none where
@@ -142,6 +116,37 @@ public:
         std::optional<Point> size;
         std::optional<Point> corner;
     };
+
+    // The program asked for `client` at `now`, the window shown; `bare`:
+    // the window system knew no frame around it then. A window manager
+    // that tells frames and had the window bare (it still held it full
+    // screen) puts the client area where the frame's corner was asked for:
+    // a window that lands short by the frame so is asked again, and
+    // teaches nothing of the window manager. One may also carry the move
+    // out before it takes full screen off, and then put the window back
+    // where it had it, at the display's corner (icewm): a window seen
+    // there at its own size is asked again. One asked for by a frame that
+    // was not the window's (it was learnt only once the window manager
+    // framed the window, which it held full screen until then) stands
+    // where the program put it where the frame's corner is where it was
+    // asked for.
+    void Asked(Point client, uint32_t now, bool bare = false)
+    {
+        placing_ = Asking { client, now, true, std::nullopt, bare, movesClient_ ? FrameExtents {} : frame_ };
+        stood_ = client;
+    }
+    // The window's client area is seen at `origin`, as the desktop has it
+    // (`where`): the place to ask for again, where the window manager
+    // took the request otherwise (see above), by the client area now. A
+    // window minimised while it is placing is not placed: the window
+    // manager may carry the move out as it brings it back, or not at all
+    // (fluxbox restores a window where it stood as it was minimised). Its
+    // second starts again once it is back, and one the program asked for
+    // that is back elsewhere is asked for again.
+    std::optional<Point> Seen(Point origin, uint32_t now, const Where& where);
+    std::optional<Point> Seen(Point origin, uint32_t now) { return Seen(origin, now, Where {}); }
+    bool Placing() const { return placing_.has_value(); }
+
     // A move to tell the program: of a window seen at `at`, `moved` there
     // (or not), as the desktop has it (`where`). One not told is told at
     // the next look where it stands at its own place, moved or not. A
@@ -188,23 +193,24 @@ public:
     // and where the player moves it then. (The window manager may have
     // put it back already, where the word was seen only by a look.)
     void LeavingFullScreen() { heard_.clear(); }
-    // The window the desktop took out of full screen, which the program
-    // now follows, opening it in a window at `stood` (where it stood in
-    // one before): where the window stands on its own, not to be placed
-    // again. That is where the window manager put it back, where that is
-    // `stood`, or the place the player moved it to since: the last place
-    // heard, once the window was heard back at `stood`. Only places heard
-    // at a size of the window's own count: a window of a display's size
-    // is on its way (metacity sizes it first where it stands, and then
-    // keeps it inside the screen, or puts it back so). None where the
-    // window manager put the window back elsewhere (metacity, fluxbox in
-    // the screen's corner, in steps; or any, for a window made full
-    // screen): a move there is not told from the window manager's own
-    // steps, and the window is placed where it stood. A window the program
-    // never had full screen (`wasFull`) and never heard covering a display
-    // never left (metacity leaves a pager's full screen to the program,
-    // which may answer it only after the desktop took it back): every
-    // place heard is the player's.
+    // The window the desktop took out of full screen, which the program now
+    // follows, opening it in a window at `stood` (where it stood in one
+    // before): where the window stands on its own, not to be placed again. That
+    // is where the window manager put it back, where that is `stood` or where
+    // it was last heard standing before it was heard covering a display (i3
+    // puts the frame's corner where the program put the client area of a window
+    // whose frame it had yet to learn), or the place the player moved it to
+    // since: the last place heard, once the window was heard back there. Only
+    // places heard at a size of the window's own count: a window of a display's
+    // size is on its way (metacity sizes it first where it stands, and then
+    // keeps it inside the screen, or puts it back so). None where the window
+    // manager put the window back elsewhere (metacity, fluxbox in the screen's
+    // corner, in steps; or any, for a window made full screen): a move there is
+    // not told from the window manager's own steps, and the window is placed
+    // where it stood. A window the program never had full screen (`wasFull`)
+    // and never heard covering a display never left (metacity leaves a pager's
+    // full screen to the program, which may answer it only after the desktop
+    // took it back): every place heard is the player's.
     std::optional<Point> StandsSinceLeaving(Point stood, bool wasFull = true) const;
 
     // The window was minimised.

@@ -76,6 +76,48 @@ TEST(WindowPlace, AWindowPlacedBareIsAskedAgainAndTeachesNothing)
     EXPECT_EQ(place.Request({ 60, 80 }, metacity), (Point { 60, 80 }));
 }
 
+// A window manager that carries a move of a window it holds bare out
+// before it takes full screen off, and then puts the window back where it
+// had it (icewm: the client area at the screen's corner, its frame off the
+// screen), forgets the move: the window seen there at its own size is
+// asked again, and so is one whose frame stands at the corner; one seen
+// elsewhere, or on its way (of the display's size), is not.
+TEST(WindowPlace, AWindowPlacedBareAndPutBackAtTheCornerIsAskedAgain)
+{
+    const Point asked { 113, 68 };
+    const FrameExtents icewm { 5, 24, 5, 5 };
+    struct Case {
+        const char* name;
+        Point at;
+        Point size;
+        bool again;
+    } const cases[] = {
+        { "the client area at the corner", { 0, 0 }, { 800, 600 }, true },
+        { "the frame at the corner", { 5, 24 }, { 800, 600 }, true },
+        { "at the corner, of the display's size", { 0, 0 }, { 1024, 768 }, false },
+        { "elsewhere", { 300, 200 }, { 800, 600 }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowPlace place;
+        place.ManagerIs(1);
+        place.FrameTold();
+        place.Learn(icewm);
+        place.Sized(Point { 800, 600 });
+        place.Asked(asked, 1000, true);
+        const WindowPlace::Where where { true, false, c.size, Point { 0, 0 } };
+        EXPECT_EQ(place.Seen(c.at, 1300, where), c.again ? std::optional(asked) : std::nullopt);
+    }
+    // Asked by its frame, the window teaches nothing so.
+    WindowPlace framed;
+    framed.ManagerIs(1);
+    framed.FrameTold();
+    framed.Learn(icewm);
+    framed.Sized(Point { 800, 600 });
+    framed.Asked(asked, 1000);
+    EXPECT_FALSE(framed.Seen({ 0, 0 }, 1300, { true, false, Point { 800, 600 }, Point { 0, 0 } }));
+}
+
 // A window seen elsewhere than asked (kept on the screen, or moved by the
 // player first) is not asked again; the placing ends there, or a second
 // after the request.
@@ -132,8 +174,8 @@ TEST(WindowPlace, AWindowMinimisedWhileItIsPlacingIsPlacedOnceItIsBack)
             place.Asked(asked, 1000);
             if (told)
                 place.Away();
-            EXPECT_FALSE(place.Seen(corner, 1100, false));
-            EXPECT_FALSE(place.Seen(there ? asked : corner, 3000, false));
+            EXPECT_FALSE(place.Seen(corner, 1100, kHidden));
+            EXPECT_FALSE(place.Seen(there ? asked : corner, 3000, kHidden));
             ASSERT_TRUE(place.Placing());
             const std::optional<Point> again = place.Seen(there ? asked : corner, 3100);
             if (there) {
@@ -498,6 +540,16 @@ TEST(WindowPlace, AWindowOutOfTheDesktopsFullScreenStandsWhereItWasPutBackOrMove
             place.Reopened(stood);
             EXPECT_FALSE(place.StandsSinceLeaving(stood)) << c.manager << ": opened again";
         }
+    // i3 put the frame's corner where the program put the client area (the
+    // frame was still to be learnt): the window is back where the window
+    // manager had it standing before full screen, and then moved.
+    WindowPlace i3;
+    i3.Heard({ 114, 82 }, false, false);
+    i3.Heard({ 0, 0 }, true, true);
+    i3.LeavingFullScreen();
+    i3.Heard({ 114, 82 }, false, false);
+    i3.Heard({ 121, 59 }, false, false);
+    EXPECT_EQ(i3.StandsSinceLeaving({ 112, 64 }), (Point { 121, 59 }));
 }
 
 // The player moves the window, and the desktop puts it in full screen
