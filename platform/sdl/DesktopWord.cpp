@@ -81,6 +81,8 @@ void DesktopWord::Made()
 void DesktopWord::Shown(bool mapped, uint32_t now)
 {
     nextCover_ = now + kLookEvery;
+    if (mapped)
+        minimised_ = false;
     if (mapped && mode_) {
         Ask(now);
         Sent(true, now);
@@ -90,13 +92,14 @@ void DesktopWord::Shown(bool mapped, uint32_t now)
 void DesktopWord::Minimised(bool full, uint32_t now)
 {
     hidden_ = true;
+    minimised_ = true;
     if (full)
         Sent(false, now);
 }
 
 void DesktopWord::Restored(bool full, uint32_t now)
 {
-    if (full)
+    if (std::exchange(minimised_, false) && full)
         Sent(true, now);
 }
 

@@ -108,7 +108,10 @@ public:
     // for the state again. Each by a request where the window is mapped as
     // SDL looks, else on the window's own list: the window manager may map
     // or unmap the window between a look here and SDL's, so each is taken
-    // for a request, and one not sent is passed over (see Asked).
+    // for a request, and one not sent is passed over (see Asked). Only a
+    // window minimised comes back: SDL tells a window the window manager
+    // maps again as shown, and one the program shows asks as it is shown
+    // (see Shown).
     void Minimised(bool full, uint32_t now);
     void Restored(bool full, uint32_t now);
     // The program's mode was set on the window while it was not mapped
@@ -201,6 +204,8 @@ private:
     // and it is to ask for it.
     bool hidden_ = false;
     bool setUnmapped_ = false;
+    // SDL minimised the window, and has yet to bring it back.
+    bool minimised_ = false;
     bool askDue_ = false;
     // The window manager (its check window) seen to keep the program's
     // window as it was asked for, this one or an earlier one (0: none yet):

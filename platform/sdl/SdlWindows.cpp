@@ -1529,11 +1529,13 @@ private:
 
     // SDL takes a full-screen window out of the state as it is minimised,
     // by a request where it is still mapped, and asks for the state again
-    // as it comes back. It does so as it takes the X server's events, and
-    // the window manager may carry the request out before the program takes
-    // the window event behind the events before it: the word hears of the
-    // request as SDL sends it. Called where SDL queues its events, on the
-    // thread that takes the X server's for the window.
+    // as it comes back: restored, or shown where the window manager unmapped
+    // it (SDL tells that as the window shown, and drops the restore after
+    // it). It does so as it takes the X server's events, and the window
+    // manager may carry the request out before the program takes the window
+    // event behind the events before it: the word hears of the request as
+    // SDL sends it. Called where SDL queues its events, on the thread that
+    // takes the X server's for the window.
     static int SDLCALL HearSdlRequests(void* self, SDL_Event* ev)
     {
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -1545,7 +1547,7 @@ private:
             return 0;
         if (ev->window.event == SDL_WINDOWEVENT_MINIMIZED)
             windows.word_.Minimised(windows.FullScreen(), SDL_GetTicks());
-        else if (ev->window.event == SDL_WINDOWEVENT_RESTORED)
+        else if (ev->window.event == SDL_WINDOWEVENT_RESTORED || ev->window.event == SDL_WINDOWEVENT_SHOWN)
             windows.word_.Restored(windows.FullScreen(), SDL_GetTicks());
 #else
         (void)self, (void)ev;

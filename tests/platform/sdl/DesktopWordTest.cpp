@@ -213,6 +213,10 @@ const Sequence kSequences[] = {
       kFull + "desk W quiet; notice; at 1500; minimised F; restored F; desk F quiet; notice; at 1510; "
               "asked W pager; asked W; asked F; desk F; at 1600; open W; sent W; asked W; desk W; at 1700; at 3000",
       "W" },
+    // SDL tells every window shown as it would one restored, and asks for
+    // the state again only of one it minimised: a window the program shows
+    // has asked already (see Shown), and a word after it is told at once.
+    { "ShownWithoutAMinimise", kFull + "at 2000; restored F; desk W; at 2100", "W" },
     // A pager's remove and add at once: each told as it is heard, and not
     // again as the looks see them carried out.
     { "APagersTwoWordsAtOnce",

@@ -752,6 +752,48 @@ TEST_P(SdlFullScreenUnder, TheDesktopsAddRightAfterTheSwitchIsHeardBeforeTheNext
 
 INSTANTIATE_TEST_SUITE_P(SdlFullScreen, SdlFullScreenUnder, ::testing::Values("openbox", "i3"));
 
+// A pager takes a minimised full-screen window out of full screen, and the
+// window comes back before the program answers (a busy program): SDL asks
+// for the state again as the window comes back, told as restored (openbox
+// tells the state first) or as shown (xfwm4 maps the window first), and
+// that request is the window's own, no word. The remove holds.
+class SdlFullScreenMinimisedUnder : public SdlFullScreenUnder {};
+
+TEST_P(SdlFullScreenMinimisedUnder, ARemoveOnTheMinimisedWindowHoldsAsItComesBack)
+{
+    HWND window = OpenAs(true);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(sdltest::PumpUntil([&] { return ShownAs(x, true); })) << Describe(x);
+    PumpFor(1500);
+    const Window made = GameWindow();
+    const auto viewable = [&] {
+        const std::optional<Seen> seen = SeenOf(x);
+        return seen && seen->viewable;
+    };
+
+    Minimize(x, made);
+    ASSERT_TRUE(sdltest::PumpUntil([&] { return !viewable(); })) << Describe(x);
+    AskFullScreen(x, made, false);
+    ASSERT_TRUE(sdltest::PumpUntil([] { return std::count(gHeard.begin(), gHeard.end(), "restore") == 1; }));
+    Activate(x, made);
+    EXPECT_TRUE(sdltest::PumpUntil(viewable)) << Describe(x);
+    PumpFor(2500);
+    EXPECT_EQ(std::count(gHeard.begin(), gHeard.end(), "maximize"), 0)
+        << "the window's own request as it came back was taken for the desktop's word";
+
+    // The program answers the remove.
+    DestroyWindow(window);
+    window = OpenAs(false);
+    EXPECT_TRUE(sdltest::PumpUntil([&] { return Windowed(x); })) << Describe(x);
+    PumpFor(2500);
+    EXPECT_TRUE(Windowed(x)) << Describe(x);
+    EXPECT_EQ(std::count(gHeard.begin(), gHeard.end(), "restore"), 1);
+    EXPECT_EQ(std::count(gHeard.begin(), gHeard.end(), "maximize"), 0);
+    DestroyWindow(window);
+}
+
+INSTANTIATE_TEST_SUITE_P(SdlFullScreen, SdlFullScreenMinimisedUnder, ::testing::Values("openbox", "xfwm4"));
+
 // fluxbox, words in quick succession, each followed as the game follows
 // it: the window manager's remove, add and remove 0.2 s apart end in a
 // whole window without the state that the next switch takes to full
