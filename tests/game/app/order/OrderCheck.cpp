@@ -717,14 +717,19 @@ struct Lost {
     std::optional<std::pair<int, int>> placeBefore;
     double movedAt = -1e9;
     bool nearWord = false;
-    // Where the window's frame stood at the end.
+    // Where the window's frame stood at the end, and whether the window
+    // stood centred across the screen there, as the game centres its first
+    // window.
     std::pair<int, int> endedAt;
+    bool endedCentred = false;
     // The move was lost: the window ended where it stood before the move,
-    // or where it was to stand then, or elsewhere further off than a frame
-    // told wrong by a few pixels would put it.
+    // or where it was to stand then, or centred where the move was not, or
+    // elsewhere further off than a frame told wrong by a few pixels would
+    // put it.
     bool MoveUndone() const
     {
         return nearWord && (endedAt == movedFrom || endedAt == placeBefore ||
+                            (endedCentred && endedAt.first != movedTo.first) ||
                             std::abs(endedAt.first - movedTo.first) > 16 ||
                             std::abs(endedAt.second - movedTo.second) > 16);
     }
@@ -846,6 +851,7 @@ std::vector<std::string> Play(const Plan& plan, const Manager& manager, pid_t pi
 
     const Seen seen = desk.Look();
     lost.endedAt = { seen.frame.x, seen.frame.y };
+    lost.endedCentred = seen.client.x == (kScreenWidth - kClientWidth) / 2;
     const Rect screen { 0, 0, kScreenWidth, kScreenHeight };
     const bool covers = seen.viewable && seen.client.x == 0 && seen.client.y == 0 &&
                         seen.client.width == kScreenWidth && seen.client.height == kScreenHeight &&
