@@ -1,36 +1,24 @@
 #include "platform/sdl/SdlWindows.h"
-#include "platform/StopSignal.h"
 #include "platform/gdi/FontFace.h"
 #include "platform/sdl/DesktopWord.h"
 #include "platform/sdl/HeldKeys.h"
 #include "platform/sdl/KeptFrames.h"
 #include "platform/sdl/SdlPresenter.h"
+#include "platform/sdl/ServerWatch.h"
 #include "platform/sdl/Sockets.h"
 #include "platform/sdl/WindowPlace.h"
-#include "platform/sdl/WaylandCalls.h"
 #include "platform/sdl/X11Calls.h"
-#include "platform/win32/DebugOutput.h"
-#include "platform/win32/Sync.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <csetjmp>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <optional>
-#include <stop_token>
 #include <string>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -90,25 +78,6 @@ int VirtualKey(SDL_Keycode k)
     }
 }
 
-// The socket of the window's connection to the display server, -1 when it
-// cannot be told.
-int ConnectionSocket(SDL_Window* window)
-{
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info))
-        return -1;
-#if defined(SDL_VIDEO_DRIVER_X11)
-    if (info.subsystem == SDL_SYSWM_X11)
-        return ConnectionNumber(info.info.x11.display);
-#endif
-#if defined(SDL_VIDEO_DRIVER_WAYLAND)
-    if (info.subsystem == SDL_SYSWM_WAYLAND)
-        return WaylandSocket(info.info.wl.display);
-#endif
-    return -1;
-}
-
 SDL_SystemCursor SdlSystemCursor(int idc)
 {
     switch (idc) {
@@ -129,47 +98,36 @@ class SdlWindows final : public WindowSystem {
 public:
     ~SdlWindows() override
     {
-        if (watched_ == this)
-            watched_ = nullptr;
+        watch_.Unwatch();
         if (started_ && x11_)
             SDL_DelEventWatch(HearSdlRequests, this);
         Close();
         Destroy();
-        // The watchdog reads the connection, which goes with the subsystem,
-        // and uses its own, which goes before the library.
-        watchdog_ = {};
-#if defined(SDL_VIDEO_DRIVER_X11)
-        ownX_.reset();
-#endif
-        if (started_ && !gone_ && !cut_ && !ConnectionFailed()) {
+        // Before SDL's connection goes (see ServerWatch::End).
+        watch_.End();
+        if (started_ && !watch_.Gone() && !watch_.Cut() && !watch_.ConnectionFailed()) {
             std::lock_guard lock(SdlSubsystemLock());
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
         }
     }
 
     bool Available() override { return Start(); }
-    void* NativeWindow() override { return gone_ ? nullptr : Live(); }
+    void* NativeWindow() override { return watch_.Gone() ? nullptr : Live(); }
 
     // Ends the connection to the display server under the library's feet:
     // the server takes every window of a client that goes at once. Events
     // and frames stop here, so that a thread still running never finds the
     // connection gone.
-    void HideAfterCrash() override
-    {
-        crashed_ = true;
-        gone_ = true;
-        if (const int fd = connection_.load(); fd >= 0)
-            shutdown(fd, SHUT_RDWR);
-    }
+    void HideAfterCrash() override { watch_.CutForCrash(); }
 
     bool Open(const std::string& title, int x, int y, int width, int height, bool fullscreen, bool visible) override
     {
-        const Waiting waiting(*this);
+        const ServerWatch::Waiting waiting(watch_);
         if (!Start())
             return false;
         // On a failed connection the window is made nowhere, and the program
         // hears of the loss at the next Poll, the window then among its own.
-        if (ConnectionFailed())
+        if (watch_.ConnectionFailed())
             return true;
         ReadDisplays(true);
         // Window managers put a window back from full screen each their own
@@ -223,9 +181,9 @@ public:
             x -= frame.left, y -= frame.top;
         }
         window_ = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
-        StopIfHeld();
+        watch_.StopIfHeld();
         if (!window_) {
-            if (ConnectionFailed())
+            if (watch_.ConnectionFailed())
                 return true;
             std::fprintf(stderr, "sdl: no window: %s\n", SDL_GetError());
             return false;
@@ -237,21 +195,19 @@ public:
         ManagerNow();
         if (untold)
             place_.Moving();
-        connection_ = ConnectionSocket(window_);
-        waylandDisplay_ = WaylandDisplayOf(window_);
+        watch_.WindowMade(window_);
 #if defined(SDL_VIDEO_DRIVER_X11)
-        HandleExitOf(window_);
         if (x11_ && !xDisplay_) {
             xDisplay_ = XDisplayOf(window_);
             xMonitors_ = XHasMonitors(xDisplay_);
             xWatched_ = XWatch(xDisplay_);
-            if (xMonitors_ && ownX_)
-                ownX_->WatchMonitors();
+            if (xMonitors_ && watch_.OwnX())
+                watch_.OwnX()->WatchMonitors();
         }
         if (x11_)
             XHearRequests(xDisplay_);
 #endif
-        xWindow_ = XWindowOf(window_);
+        watch_.SetXWindow(XWindowOf(window_));
         SdlWindowRenderer(window_);
         if (!icon_.empty())
             SetIcon(icon_.data(), iconWidth_, iconHeight_);
@@ -278,7 +234,7 @@ public:
     // for the focus that the new window would need never gives).
     void Close() override
     {
-        if (window_ && !closed_ && !gone_) {
+        if (window_ && !closed_ && !watch_.Gone()) {
             closed_ = true;
             lastPlace_ = Place();
         }
@@ -286,12 +242,12 @@ public:
 
     void Show(bool show) override
     {
-        const Waiting waiting(*this);
+        const ServerWatch::Waiting waiting(watch_);
         if (!Live())
             return;
         shown_ = shown_ || show;
         if (!show) {
-            mapAgain_ = false;
+            watch_.StopMappingAgain();
             SDL_HideWindow(window_);
             return;
         }
@@ -304,7 +260,7 @@ public:
 
     void Move(int x, int y, int width, int height) override
     {
-        const Waiting waiting(*this);
+        const ServerWatch::Waiting waiting(watch_);
         // A window left as the desktop has it (see Open) keeps its place
         // and size until the program answers the desktop's later word.
         if (!Live() || word_.LeftAsIs())
@@ -336,7 +292,7 @@ public:
 
     void Restore() override
     {
-        const Waiting waiting(*this);
+        const ServerWatch::Waiting waiting(watch_);
         if (Live())
             SDL_RestoreWindow(window_);
     }
@@ -365,7 +321,7 @@ public:
 
     bool Poll(WindowEvent& e) override
     {
-        if (!started_ || gone_)
+        if (!started_ || watch_.Gone())
             return false;
         if (closed_)
             Destroy();
@@ -377,7 +333,7 @@ public:
         // The connection may be found lost, or the window taken down, inside
         // any of these calls.
         SDL_Event ev;
-        while (!gone_ && !WindowTakenDown() && !WaylandFailed() && PollSdl(ev)) {
+        while (!watch_.Gone() && !watch_.WindowTakenDown() && !watch_.WaylandFailed() && PollSdl(ev)) {
             if (Translate(ev, e))
                 return true;
             // The desktop's word heard in that event goes before the events
@@ -385,7 +341,7 @@ public:
             if (TakePending(e))
                 return true;
         }
-        return !gone_ && !WindowTakenDown() && MovedUnsaid(e);
+        return !watch_.Gone() && !watch_.WindowTakenDown() && MovedUnsaid(e);
     }
 
     DesktopRect Screen() override { return Holding().bounds; }
@@ -514,7 +470,7 @@ public:
     std::string GetClipboard() override
     {
         char* text = nullptr;
-        if (!Start() || !TakingEvents([&] { text = SDL_GetClipboardText(); }) || !text)
+        if (!Start() || !watch_.TakingEvents([&] { text = SDL_GetClipboardText(); }) || !text)
             return {};
         std::string out = text;
         SDL_free(text);
@@ -536,62 +492,12 @@ public:
     }
 
 private:
-    // Marks the calls in which SDL may wait for the server's events: it
-    // does while it shows, hides, restores or takes down a window, or
-    // changes its full-screen state, and a connection that fails there
-    // cannot return to the program (see ConnectionLost, Watch). The
-    // outermost gives the section a number of its own. The watchdog may
-    // take a section over (kHeld) to end the run from its own thread: the
-    // main thread then never runs the program's code again, and stops for
-    // good where it comes back from SDL.
-    class Waiting {
-    public:
-        explicit Waiting(SdlWindows& windows) : windows_(windows)
-        {
-            if (windows.waitingIn_)
-                return;
-            section_ = ++windows.sections_;
-            windows.waitingIn_ = section_;
-        }
-        ~Waiting()
-        {
-            uint64_t mine = section_;
-            if (section_ && !windows_.waitingIn_.compare_exchange_strong(mine, 0))
-                Held();
-        }
-        Waiting(const Waiting&) = delete;
-        Waiting& operator=(const Waiting&) = delete;
-
-    private:
-        SdlWindows& windows_;
-        // 0 inside another section.
-        uint64_t section_ = 0;
-    };
-    static constexpr uint64_t kHeld = UINT64_MAX;
-
-    // The watchdog took the main thread's section over and ends the run.
-    [[noreturn]] static void Held()
-    {
-        for (;;)
-            pause();
-    }
-
-    // Where SDL may have waited until the watchdog took the section over.
-    void StopIfHeld() const
-    {
-        if (waitingIn_ == kHeld)
-            Held();
-    }
-
     // SDL_ShowWindow, whose X11 driver waits for the server to say that the
-    // window was mapped (see Watch).
+    // window was mapped (see ServerWatch::Watch).
     void ShowSdlWindow()
     {
         word_.Shown((SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0, SDL_GetTicks());
-        showing_ = ++shows_;
-        SDL_ShowWindow(window_);
-        showing_ = 0;
-        StopIfHeld();
+        watch_.Showing([this] { SDL_ShowWindow(window_); });
 #if defined(SDL_VIDEO_DRIVER_X11)
         if (unmanaged_)
             XTakeFocus(window_, true);
@@ -648,7 +554,7 @@ private:
 
     // The open window; null when none is open (or it was closed), and on a
     // connection that failed (told to the program at the next Poll).
-    SDL_Window* Live() const { return closed_ || gone_ || ConnectionFailed() ? nullptr : window_; }
+    SDL_Window* Live() const { return closed_ || watch_.Gone() || watch_.ConnectionFailed() ? nullptr : window_; }
 
     // The window (open or just closed) has the full-screen state.
     bool FullScreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
@@ -1008,7 +914,7 @@ private:
         if (again || displays_.empty()) {
             displays_.clear();
 #if defined(SDL_VIDEO_DRIVER_X11)
-            if (xDisplay_ && xMonitors_ && !gone_ && !ConnectionFailed())
+            if (xDisplay_ && xMonitors_ && !watch_.Gone() && !watch_.ConnectionFailed())
                 displays_ = XMonitors(xDisplay_);
 #endif
             const int listed = displays_.empty() ? SDL_GetNumVideoDisplays() : 0;
@@ -1057,17 +963,17 @@ private:
 
     void Destroy()
     {
-        const Waiting waiting(*this);
+        const ServerWatch::Waiting waiting(watch_);
         // A window of a connection that is gone is not taken down: SDL would
         // wait for the server's answer for ever.
-        if (gone_ || ConnectionFailed())
+        if (watch_.Gone() || watch_.ConnectionFailed())
             window_ = nullptr;
         if (!window_)
             return;
         lastPlace_ = Place();
-        xWindow_ = 0;
+        watch_.SetXWindow(0);
         // Not the next window's: that one is shown when the program says.
-        mapAgain_ = false;
+        watch_.StopMappingAgain();
         // The renderer takes the presenter's texture with it.
         if (SDL_Renderer* renderer = SDL_GetRenderer(window_))
             SDL_DestroyRenderer(renderer);
@@ -1114,14 +1020,12 @@ private:
         x11_ = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
         wayland_ = std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0;
         if (x11_) {
-            xServer_ = XServerAddresses();
             // The X server's events on the window's state are heard as they
             // come (see Hear).
             SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
             SDL_AddEventWatch(HearSdlRequests, this);
         }
         if (wayland_) {
-            compositorSocket_ = handedOver >= 0 ? handedOver : CompositorSocket();
             // libdecor draws the title bar with pango, which loads fontconfig
             // on a thread of its own while the thread that made the window
             // goes on asking fontconfig: loaded here first, there is nothing
@@ -1129,185 +1033,28 @@ private:
             gdi::FontConfigurationLoaded();
             gdi::ShareFontConfiguration();
         }
-        WatchConnection();
+        watch_.Start(x11_       ? ServerWatch::Driver::X11
+                     : wayland_ ? ServerWatch::Driver::Wayland
+                                : ServerWatch::Driver::Other,
+                     handedOver);
         return true;
     }
 
-    // SDL waits inside some calls where nothing of the program runs until
-    // the wait ends, and some waits never end:
-    // - Its Wayland driver dispatches the connection in loops that end only
-    //   on an event: its wait for a shown window's first configure, and
-    //   libdecor's dispatch in the pump that the first window's making runs
-    //   (see ConnectionFailed). On a failed connection they spin for ever.
-    //   Xlib has an error handler for this; libwayland has none.
-    // - Its X11 driver maps a shown window and waits for the server to say
-    //   so, with no time limit. A window manager that starts as the window
-    //   is shown may take the map request over and then drop it: the window
-    //   is never mapped, and the wait never ends.
-    // - Any call that asks the server something waits for its answer, and
-    //   a stopped server (or compositor) never gives one: the present's
-    //   sync or swap, a round trip. A stop signal would wait with it.
-    // A watchdog thread does what those waits leave undone. A few times a
-    // second it looks at the Waiting section the main thread is in. When it
-    // has been in one for a second with the Wayland connection failed (which
-    // never clears; SDL's other waits there, its round trips, return on the
-    // failure), it takes the section over and ends the run as a lost display
-    // does (EndRunForHeldThread): the main thread stays inside SDL, and
-    // stops for good if it comes back (see Waiting). When the X11 driver has
-    // waited a second for a window to be mapped, the watchdog tells SDL,
-    // on a connection of its own, that it was, and the window is asked to
-    // be mapped again from Poll until it is (see MapAgain). And when a stop
-    // signal has waited a second and the server does not answer within
-    // another, it cuts the connections to the server (see CutForStop):
-    // every wait for it fails, wherever the main thread is, and the loss
-    // ends the run as a close ends it. A server that answers is never cut:
-    // the main thread acts on the signal in its own time, however long the
-    // close takes (saves on a slow disk). One that cannot be asked (behind
-    // a socket pair whose maker this process does not see) is cut once the
-    // signal has waited eight seconds: a close has had that long, and a
-    // stopped server holds the run no longer. wl_display_get_error
-    // takes the display's lock, so it is safe beside the main thread. The
-    // thread ends with this object, before SDL's connection goes; an end of
-    // the process without it takes the thread along.
-    void Watch(std::stop_token stop)
-    {
-        using Clock = std::chrono::steady_clock;
-        std::mutex mutex;
-        std::condition_variable_any wake;
-        std::unique_lock lock(mutex);
-        // What was last seen, and since when: a stop signal, the main
-        // thread's section and its show; when the server was last asked.
-        uint64_t stopped = 0, section = 0, show = 0, told = 0;
-        Clock::time_point stopSince, sectionSince, showSince, askedSince;
-        while (!wake.wait_for(lock, stop, std::chrono::milliseconds(100), [] { return false; }) &&
-               !stop.stop_requested()) {
-            if (crashed_)
-                continue;
-            const auto now = Clock::now();
-            const auto since = [&](uint64_t& seen, uint64_t in, Clock::time_point& from) {
-                if (seen != in)
-                    seen = in, from = now;
-                return now - from;
-            };
-            // The server is asked once a second while the signal waits.
-            const uint64_t stopping = StopSignal() != 0;
-            const auto waited = since(stopped, stopping, stopSince);
-            if (waited >= std::chrono::seconds(1) && stopping && !cut_ &&
-                now - askedSince >= std::chrono::seconds(1)) {
-                askedSince = now;
-                const ServerAnswer answer = AskServer();
-                if (answer == ServerAnswer::kSilent ||
-                    (answer == ServerAnswer::kCannotBeAsked && waited >= std::chrono::seconds(8)))
-                    CutForStop();
-            }
-            const uint64_t in = waitingIn_;
-            if (since(section, in, sectionSince) >= std::chrono::seconds(1) && in && in != kHeld &&
-                ConnectionFailed())
-                EndHeld(in);
-#if defined(SDL_VIDEO_DRIVER_X11)
-            const uint64_t showing = showing_;
-            if (since(show, showing, showSince) >= std::chrono::seconds(1) && showing && told != showing && ownX_ &&
-                *ownX_) {
-                told = showing;
-                mapAgain_ = true;
-                ownX_->TellMapped(xWindow_);
-            }
-#endif
-        }
-    }
-
-    // The sockets that tell where the display server is: the ones the
-    // program knows, and the one found by the server's name (SDL's
-    // connection, before it tells of it with a window; a connection made
-    // by a library of its own). Some may be -1.
-    std::vector<int> ServerSockets() const
-    {
-        if (wayland_)
-            return { compositorSocket_, CompositorSocket() };
-        int own = -1;
-#if defined(SDL_VIDEO_DRIVER_X11)
-        if (ownX_ && *ownX_)
-            own = ownX_->Socket();
-#endif
-        return { own, connection_.load(), SocketConnectedTo(xServer_) };
-    }
-
-    // What the display server says to a connection of the watchdog's own
-    // within a second (see AskServer in Sockets.h): the opening of
-    // an X connection (byte order, protocol 11.0, no authorisation; a
-    // server answers a refusal too), or a Wayland sync on the display
-    // object (object 1, request 0 of 12 bytes, into the new object 2).
-    ServerAnswer AskServer() const
-    {
-        static constexpr unsigned char kXHello[12] = { 'l', 0, 11, 0 };
-        static constexpr uint32_t kWaylandHello[3] = { 1, 12 << 16, 2 };
-        for (const int server : ServerSockets())
-            if (server >= 0)
-                return wayland_ ? platform::AskServer(server, kWaylandHello, sizeof kWaylandHello, 1000)
-                                : platform::AskServer(server, kXHello, sizeof kXHello, 1000);
-        return ServerAnswer::kSilent;
-    }
-
-    // A stop signal waited in vain for a display server that does not
-    // answer or cannot be asked (see Watch): every connection of the
-    // process to the server is shut down under its library, as a server
-    // that went shuts it. The main thread's wait fails where it is, and the
-    // loss, told to the window system as cut for the stop, ends the run as
-    // a close. The connections are found by where they are connected, so
-    // that one SDL has not told of yet (before its first window) is cut
-    // too, and a library's own beside one handed over to the process. Runs
-    // on the watchdog, once.
-    void CutForStop()
-    {
-        if (cut_.exchange(true))
-            return;
-        WindowSystemCutForStop();
-        std::vector<int> cut;
-        for (const int server : ServerSockets())
-            for (const int fd : SocketsConnectedAsIs(server))
-                if (std::find(cut.begin(), cut.end(), fd) == cut.end()) {
-                    cut.push_back(fd);
-                    shutdown(fd, SHUT_RDWR);
-                }
-    }
-
-    // The main thread found the connection lost inside a Waiting section:
-    // it takes the section, so that the watchdog does not end the run
-    // beside it, or stops for good where the watchdog has it already.
-    [[noreturn]] void LostInWait()
-    {
-        uint64_t in = waitingIn_;
-        if (in == kHeld || !waitingIn_.compare_exchange_strong(in, kHeld))
-            Held();
-        WindowSystemLostNow();
-    }
-
-    // Runs on the watchdog: takes the main thread's section `in` over, and
-    // ends the run for it (see Watch); returns where the main thread left
-    // the section since the watchdog looked.
-    void EndHeld(uint64_t in)
-    {
-        if (!waitingIn_.compare_exchange_strong(in, kHeld))
-            return;
-        gone_ = true;
-        EndRunForHeldThread(caller_);
-    }
-
-    // A window whose map request a window manager dropped (see Watch) is
-    // asked to be mapped again every second or so until the server has it
-    // mapped once; from then on its state is the user's (a minimized window
-    // is not mapped either).
+    // A window whose map request a window manager dropped (see
+    // ServerWatch::Watch) is asked to be mapped again every second or so
+    // until the server has it mapped once; from then on its state is the
+    // user's (a minimized window is not mapped either).
     void MapAgain()
     {
 #if defined(SDL_VIDEO_DRIVER_X11)
-        if (!mapAgain_ || !Live())
+        if (!watch_.MappingAgain() || !Live())
             return;
         const Uint32 now = SDL_GetTicks();
         if (now - lastMapped_ < 1000)
             return;
         lastMapped_ = now;
         if (XWindowMapped(window_))
-            mapAgain_ = false;
+            watch_.StopMappingAgain();
         else
             XMapAgain(window_);
 #endif
@@ -1434,10 +1181,10 @@ private:
         for (int i = 0; i < count; ++i) {
             const SDL_SysWMmsg* msg = queued[i].syswm.msg;
             if (msg && msg->subsystem == SDL_SYSWM_X11 &&
-                XNewsOf(xWatched_, msg->msg.x11.event, xWindow_) == XNews::Asked)
+                XNewsOf(xWatched_, msg->msg.x11.event, watch_.XWindow()) == XNews::Asked)
                 return true;
         }
-        return count == kPeek || XAskedQueued(xDisplay_, xWatched_, xWindow_);
+        return count == kPeek || XAskedQueued(xDisplay_, xWatched_, watch_.XWindow());
 #else
         return false;
 #endif
@@ -1476,7 +1223,8 @@ private:
     void HearMonitors()
     {
 #if defined(SDL_VIDEO_DRIVER_X11)
-        if (!ownX_ || !ownX_->MonitorsChanged())
+        OwnXConnection* own = watch_.OwnX();
+        if (!own || !own->MonitorsChanged())
             return;
         displays_.clear();
         if (Live())
@@ -1489,7 +1237,7 @@ private:
 #if defined(SDL_VIDEO_DRIVER_X11)
         if (msg.subsystem != SDL_SYSWM_X11 || !Live())
             return;
-        switch (XNewsOf(xWatched_, msg.msg.x11.event, xWindow_)) {
+        switch (XNewsOf(xWatched_, msg.msg.x11.event, watch_.XWindow())) {
         case XNews::State:
             word_.StateChanged(SDL_GetTicks());
             break;
@@ -1497,7 +1245,7 @@ private:
             word_.PlaceChanged(SDL_GetTicks());
             // Where the window manager says it put the window, in the order
             // it says it (see Reopen).
-            if (const std::optional<DesktopRect> told = XToldPlaceOf(msg.msg.x11.event, xWindow_)) {
+            if (const std::optional<DesktopRect> told = XToldPlaceOf(msg.msg.x11.event, watch_.XWindow())) {
                 const std::vector<DisplayArea>& displays = ReadDisplays(false);
                 const auto any = [&](auto is) { return std::any_of(displays.begin(), displays.end(), is); };
                 const bool covering = any([&](const DisplayArea& d) { return d.bounds == *told; });
@@ -1555,161 +1303,12 @@ private:
         return 0;
     }
 
-    // Xlib calls its I/O error handler when the connection to the X server
-    // fails, and then its exit handler, whose default ends the process
-    // through exit(): the clean-up of exit then destroys this object, and
-    // SDL, asked to take the window down, waits for the dead server's answer
-    // for ever, spinning, while the process keeps its single-instance guard.
-    // Ours has the program go down as a close takes it (see ConnectionLost).
-    // The errors the server reports on requests (on a window it took down,
-    // as Xwayland does first when its compositor ends) go to Xlib's error
-    // handler, whose default prints them raw and ends the process through
-    // exit() as well: ours see to them (see RequestFailed). Loading libX11
-    // again (a second start of the video subsystem) forgets the handlers,
-    // so each start sets them.
-    void WatchConnection()
-    {
-        owner_ = getpid();
-        watched_ = this;
-        caller_ = GetCurrentThreadId();
-#if defined(SDL_VIDEO_DRIVER_X11)
-        // Made here: connecting reads the X authority file's name into
-        // libXau's one buffer, as the main thread's connections do.
-        if (x11_)
-            ownX_.emplace(std::getenv("DISPLAY"));
-#endif
-        if (wayland_ || x11_)
-            watchdog_ = std::jthread([this](std::stop_token stop) { Watch(stop); });
-#if defined(SDL_VIDEO_DRIVER_X11)
-        if (!x11_)
-            return;
-        exitHandled_ = nullptr;
-        SetXErrorHandlers(ConnectionLost, RequestFailed);
-        // A request written after the server went raises SIGPIPE, whose
-        // default ends the process before Xlib can tell of the failure;
-        // ignored, the write fails and Xlib calls ConnectionLost. A handler
-        // the program set stays.
-        struct sigaction pipe {};
-        if (sigaction(SIGPIPE, nullptr, &pipe) == 0 && pipe.sa_handler == SIG_DFL)
-            std::signal(SIGPIPE, SIG_IGN);
-#endif
-    }
-
-#if defined(SDL_VIDEO_DRIVER_X11)
-    // The failure of SDL's connection returns to the program once a window
-    // shows which connection that is.
-    void HandleExitOf(SDL_Window* window)
-    {
-        if (Display* display = LetLostConnectionReturn(window))
-            exitHandled_ = display;
-    }
-
-    // Runs on the thread whose Xlib call failed, the main thread (the only
-    // one that calls the window system), possibly deep inside SDL with
-    // Xlib's lock on the display held: nothing here may call Xlib or SDL's
-    // video functions. While SDL takes its events it goes back to
-    // TakingEvents. Elsewhere, where the connection's exit handler returns,
-    // this returns as well: the failed call returns to SDL and SDL to the
-    // program, which goes down as a close takes it down. It cannot return
-    // inside a call that waits for the server's events (SDL waits so while
-    // it shows, hides or takes down a window, and Xlib would wait there for
-    // ever), or on a connection whose exit handler ends the process.
-    static int ConnectionLost(Display* display)
-    {
-        // A process SDL forked (a message box shown from a child) has its
-        // own connection and nothing to save: it goes at once.
-        if (getpid() != owner_)
-            _exit(1);
-        // A crash took the connection down: its handler, on the crashed
-        // thread, writes the report and then ends the process.
-        if (crashed_)
-            for (;;)
-                pause();
-        SdlWindows* windows = watched_.load();
-        if (windows)
-            windows->gone_ = true;
-        if (!windows)
-            WindowSystemLostNow();
-        if (windows->waitingIn_)
-            windows->LostInWait();
-        if (windows->taking_)
-            siglongjmp(windows->takingJump_, 1);
-        if (display != windows->exitHandled_)
-            WindowSystemLostNow();
-        WindowSystemLost();
-        return 0;
-    }
-
-    // A request the server refused. Where it names the program's window as
-    // gone, the server took the window down under the program, as Xwayland
-    // does before its compositor ends (and then the connection), and as any
-    // other client may: the display is gone for the program, which goes
-    // down at the next Poll (see WindowTakenDown). Inside a call in which SDL
-    // waits for the window's events it would wait for ever: the process
-    // ends at once. Other refusals are nothing the program could mend; the
-    // first is told to the developer's output.
-    static int RequestFailed(Display*, XErrorEvent* error)
-    {
-        SdlWindows* windows = watched_.load();
-        if (windows && (error->error_code == BadWindow || error->error_code == BadDrawable) &&
-            error->resourceid == windows->xWindow_) {
-            windows->takenDown_ = true;
-            if (windows->waitingIn_) {
-                windows->gone_ = true;
-                windows->LostInWait();
-            }
-            return 0;
-        }
-        static std::atomic<bool> told { false };
-        if (told.exchange(true))
-            return 0;
-        char line[96];
-        std::snprintf(line, sizeof line, "sdl: the X server refused request %d.%d (error %d)\n", error->request_code,
-                      error->minor_code, error->error_code);
-        OutputDebugStringA(line);
-        return 0;
-    }
-#endif
-
-    // Runs `call`, in which SDL takes the X server's events (its poll, its
-    // wait for a clipboard's owner); false when the connection failed in
-    // it. SDL goes on with the events it holds after a failed call returns,
-    // and some of their handling takes the failed replies for answers (a
-    // null modifier map after a focus event): where the connection fails
-    // while SDL takes its events, ConnectionLost comes back here instead,
-    // leaving SDL and Xlib as they stood, and neither is called again. No
-    // frame between here and there has anything to undo.
-    template <typename Call>
-    bool TakingEvents(Call&& call)
-    {
-        if (sigsetjmp(takingJump_, 0) != 0) {
-            taking_ = false;
-            WindowSystemLost();
-            return false;
-        }
-        taking_ = true;
-        call();
-        taking_ = false;
-        return true;
-    }
-
     // SDL's next event; false when none waits, or when the connection
     // failed in the taking.
     bool PollSdl(SDL_Event& ev)
     {
         bool got = false;
-        return TakingEvents([&] { got = SDL_PollEvent(&ev) != 0; }) && got;
-    }
-
-    // The server took the window down under the program (RequestFailed):
-    // the display is lost for it.
-    bool WindowTakenDown()
-    {
-        if (!takenDown_)
-            return false;
-        gone_ = true;
-        WindowSystemLost();
-        return true;
+        return watch_.TakingEvents([&] { got = SDL_PollEvent(&ev) != 0; }) && got;
     }
 
     // SDL tries its drivers in turn, and the Wayland one has libwayland print
@@ -1830,7 +1429,7 @@ private:
             Hear(*ev.syswm.msg);
             return HearKeys(*ev.syswm.msg, e);
         case SDL_QUIT:
-            if (WaylandFailed())
+            if (watch_.WaylandFailed())
                 return false;
             e.kind = WindowEvent::Close;
             return true;
@@ -1945,67 +1544,16 @@ private:
         e.kind = WindowEvent::FocusGained;
     }
 
-    // SDL's Wayland connection failed: the compositor ended, or libwayland
-    // gave up on it. SDL answers a failed dispatch with a quit event, as if
-    // the user had asked to quit, and then goes on calling the connection:
-    // libdecor's dispatch, at each of SDL's pumps, takes the events queued
-    // on it until none is left, which on a failed connection never comes,
-    // and spins for ever (libdecor 0.1). Events wait there whenever a reader
-    // other than the dispatch (EGL's swap) read them before the failure, or
-    // a request failed in the handler of one before them. Until a window
-    // tells SDL's connection, the compositor's end is told by its socket.
-    // (Xlib's failures reach ConnectionLost instead.)
-    bool ConnectionFailed() const
-    {
-        return wayland_ && (WaylandConnectionFailed(waylandDisplay_) || SocketHungUp(compositorSocket_));
-    }
-
-    // The Wayland connection failed: the display is lost for the program,
-    // told before SDL is called on it again. Called before each of SDL's
-    // pumps, it takes the events queued first, so that libdecor's dispatch
-    // finds none and no request of their handlers can fail in it (a
-    // compositor that went leaves the requests unsent until one finds no
-    // room).
-    bool WaylandFailed()
-    {
-        if (!wayland_ || (DispatchWaylandEvents(waylandDisplay_) && !ConnectionFailed()))
-            return false;
-        gone_ = true;
-        WindowSystemLost();
-        return true;
-    }
-
-    // The window system whose connection the X error handlers or the
-    // Wayland watchdog watch, and the process that watches.
-    static inline std::atomic<SdlWindows*> watched_ { nullptr };
-    static inline pid_t owner_ = 0;
-    static inline std::atomic<bool> crashed_ { false };
-#if defined(SDL_VIDEO_DRIVER_X11)
-    // SDL's connection whose exit handler returns.
-    static inline Display* exitHandled_ = nullptr;
-#endif
-    // The number of the Waiting section the main thread is in, 0 outside
-    // one, kHeld once the watchdog took it over; the sections counted; the
-    // thread that calls the window system, the main thread (as
-    // GetCurrentThreadId names it; set before the watchdog starts).
-    std::atomic<uint64_t> waitingIn_ { 0 };
-    uint64_t sections_ = 0;
-    uint32_t caller_ = 0;
-    // The shows counted, and the one inside SDL_ShowWindow (0 outside).
-    uint64_t shows_ = 0;
-    std::atomic<uint64_t> showing_ { 0 };
-    // The window is asked to be mapped again (see MapAgain), when last.
-    std::atomic<bool> mapAgain_ { false };
+    // When the window was last asked to be mapped again (see MapAgain).
     Uint32 lastMapped_ = 0;
     // How long a move asked for has to be carried out (see PlacedAsAsked).
     static constexpr Uint32 kLookEvery = DesktopWord::kLookEvery;
     // The desktop's word on full screen, and the covering of a full-screen
     // window (see LookAtDesktop).
     DesktopWord word_;
-    std::jthread watchdog_;
+    // The watch on the connection to the display server.
+    ServerWatch watch_;
 #if defined(SDL_VIDEO_DRIVER_X11)
-    // The watchdog's connection to the X server (see Watch).
-    std::optional<OwnXConnection> ownX_;
     // SDL's connection, once a window tells it; it lasts as long as the
     // video subsystem. Whether its server tells its monitors (asked once),
     // and what of its events is listened for (see Hear).
@@ -2013,14 +1561,6 @@ private:
     bool xMonitors_ = false;
     XWatched xWatched_;
 #endif
-    // SDL takes the server's events (TakingEvents), which a failed
-    // connection leaves for.
-    bool taking_ = false;
-    sigjmp_buf takingJump_;
-    // The X window of the open window (0 without one), and whether the
-    // server said it took it down.
-    std::atomic<unsigned long> xWindow_ { 0 };
-    std::atomic<bool> takenDown_ { false };
 
     SDL_Window* window_ = nullptr;
     // The window was closed and goes at the next Poll unless opened again.
@@ -2058,18 +1598,6 @@ private:
     std::vector<DisplayArea> displays_;
     // What the displays are taken for where SDL lists none.
     static inline const std::vector<DisplayArea> kNoDisplays { { { 0, 0, 800, 600 }, { 0, 0, 800, 600 } } };
-    std::atomic<int> connection_ { -1 };
-    // SDL's Wayland connection (a wl_display), null off Wayland; it lasts
-    // as long as the video subsystem.
-    std::atomic<void*> waylandDisplay_ { nullptr };
-    // Its socket, found as the driver started; -1 off Wayland.
-    int compositorSocket_ = -1;
-    // Where the X server that DISPLAY names listens, looked up as the
-    // driver started (see ServerSockets); none off X.
-    std::vector<SocketAddress> xServer_;
-    std::atomic<bool> gone_ { false };
-    // The watchdog cut the connections for a stop signal (see CutForStop).
-    std::atomic<bool> cut_ { false };
     SDL_Cursor* system_[SDL_NUM_SYSTEM_CURSORS] {};
     bool started_ = false;
     bool failed_ = false;
