@@ -68,8 +68,9 @@ public:
     };
 
     // The video driver started: where its server is is found, the handlers
-    // of Xlib's failures are set, and the watchdog starts (see Watch). `handedOver`: the socket handed
-    // over to the process for its Wayland connection, -1 where none was.
+    // of Xlib's failures are set, and the watchdog starts (see Watch).
+    // `handedOver`: the socket handed over to the process for its Wayland
+    // connection, -1 where none was.
     void Start(Driver driver, int handedOver);
     // A window was made: the connection it tells is the one watched, and on
     // X its failure returns to the program from here on (see HandleExitOf).
