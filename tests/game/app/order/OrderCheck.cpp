@@ -719,7 +719,8 @@ struct Lost {
     bool nearWord = false;
     // Where the window's frame stood at the end, and whether the window
     // stood centred across the screen there, as the game centres its first
-    // window.
+    // window (by the frame it knows: none yet under a window manager that
+    // tells none).
     std::pair<int, int> endedAt;
     bool endedCentred = false;
     // The move was lost: the window ended where it stood before the move,
@@ -851,7 +852,8 @@ std::vector<std::string> Play(const Plan& plan, const Manager& manager, pid_t pi
 
     const Seen seen = desk.Look();
     lost.endedAt = { seen.frame.x, seen.frame.y };
-    lost.endedCentred = seen.client.x == (kScreenWidth - kClientWidth) / 2;
+    lost.endedCentred = seen.client.x == (kScreenWidth - kClientWidth) / 2 ||
+                        seen.frame.x == (kScreenWidth - kClientWidth) / 2;
     const Rect screen { 0, 0, kScreenWidth, kScreenHeight };
     const bool covers = seen.viewable && seen.client.x == 0 && seen.client.y == 0 &&
                         seen.client.width == kScreenWidth && seen.client.height == kScreenHeight &&
